@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace quillon::platform {
+
+// An open file with 1-based positioned reads and writes, in place of the old numbered files.
+// Reads past the end come back as zero bytes, padded to the length asked for.
+class BinaryFile
+{
+public:
+    enum class Mode {
+        Read,      // existing file, read only
+        ReadWrite, // existing file; never creates or truncates
+        CreateNew, // a file that must not exist yet
+    };
+
+    BinaryFile() = default;
+    BinaryFile(const QString& path, Mode mode);
+    ~BinaryFile();
+    BinaryFile(const BinaryFile&) = delete;
+    BinaryFile& operator=(const BinaryFile&) = delete;
+    BinaryFile(BinaryFile&& other) noexcept;
+    BinaryFile& operator=(BinaryFile&& other) noexcept;
+
+    // Closes any file held, then opens path; false (and closed) when it cannot.
+    bool open(const QString& path, Mode mode);
+    bool reopen(const QString& path, Mode mode) { return open(path, mode); }
+    void close();
+
+    bool isOpen() const { return m_fd >= 0; }
+    bool isWritable() const { return isOpen() && m_mode != Mode::Read; }
+    const QString& path() const { return m_path; }
+    Mode mode() const { return m_mode; }
+    QString errorString() const { return m_error; }
+
+    qint64 length() const;
+    // n bytes from 1-based position pos, zero-padded past the end.
+    QByteArray read(qint64 pos, qint64 n) const;
+    // Up to n bytes into buf from 1-based position pos; answers how many were read (-1 on error).
+    qint64 readInto(qint64 pos, char* buf, qint64 n) const;
+    // Writes at 1-based position pos; writing past the end extends the file.
+    bool write(qint64 pos, const QByteArray& bytes);
+    bool write(qint64 pos, const char* data, qint64 n);
+    bool truncate(qint64 newLength);
+    bool sync();
+
+private:
+    int m_fd = -1;
+    Mode m_mode = Mode::Read;
+    QString m_path;
+    mutable QString m_error;
+};
+
+// New output for a target file: written under a temporary name in the target's folder and
+// renamed over the target by commit(); dropped when not committed.
+class ReplacingFile
+{
+public:
+    explicit ReplacingFile(const QString& target);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    bool open();
+    BinaryFile& file() { return m_file; }
+    const QString& temporaryPath() const { return m_tempPath; }
+    // Syncs and renames the temporary file over the target.
+    bool commit();
+    void discard();
+
+private:
+    QString m_target;
+    QString m_tempPath;
+    BinaryFile m_file;
+    bool m_committed = false;
+};
+
+} // namespace quillon::platform

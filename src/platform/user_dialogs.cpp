@@ -1,0 +1,209 @@
+#include "platform/user_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace quillon::platform {
+
+namespace {
+
+QMessageBox::Icon iconOf(int style)
+{
+    switch (style & 0x70) {
+    case 16:
+        return QMessageBox::Critical;
+    case 32:
+        return QMessageBox::Question;
+    case 48:
+        return QMessageBox::Warning;
+    case 64:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+// "Text|*.a;*.b|Text|*.c" to Qt's "Text (*.a *.b);;Text (*.c)".
+QString qtFilter(const QString& filter, int index, QString* selected)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        entries << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    if (selected && index >= 1 && index <= entries.size())
+        *selected = entries[index - 1];
+    return entries.join(QStringLiteral(";;"));
+}
+
+QString startPath(const FileDialogRequest& r)
+{
+    if (r.fileName.isEmpty())
+        return r.folder;
+    if (r.folder.isEmpty())
+        return r.fileName;
+    return r.folder + QLatin1Char('/') + r.fileName;
+}
+
+class QtUserDialogs : public UserDialogs
+{
+public:
+    int message(const QString& text, int style, const QString& title) override
+    {
+        QMessageBox box(iconOf(style), title, text, QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        const bool yesNo = (style & 0x0F) == 4;
+        if (yesNo) {
+            box.addButton(QMessageBox::Yes);
+            box.addButton(QMessageBox::No);
+        } else {
+            box.addButton(QMessageBox::Ok);
+        }
+        const int result = box.exec();
+        if (yesNo)
+            return result == QMessageBox::Yes ? kAnswerYes : kAnswerNo;
+        return kAnswerOk;
+    }
+
+    QString inputBox(const QString& prompt, const QString& title,
+                     const QString& defaultText) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
+                                                   QLineEdit::Normal, defaultText, &ok);
+        return ok ? text : QString();
+    }
+
+    QString openFile(const FileDialogRequest& r) override
+    {
+        QString selected;
+        const QString filter = qtFilter(r.filter, r.filterIndex, &selected);
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.title, startPath(r),
+                                            filter, &selected);
+    }
+
+    QString saveFile(const FileDialogRequest& r) override
+    {
+        QString selected;
+        const QString filter = qtFilter(r.filter, r.filterIndex, &selected);
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), r.title, startPath(r),
+                                            filter, &selected, QFileDialog::DontConfirmOverwrite);
+    }
+
+    QString chooseFolder(const QString& title, const QString& startFolder) override
+    {
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title,
+                                                 startFolder);
+    }
+};
+
+QtUserDialogs& qtDialogs()
+{
+    static QtUserDialogs instance;
+    return instance;
+}
+
+UserDialogs* g_current = nullptr;
+
+} // namespace
+
+UserDialogs& dialogs()
+{
+    return g_current ? *g_current : qtDialogs();
+}
+
+void setDialogs(UserDialogs* d)
+{
+    g_current = d;
+}
+
+int MsgBox(const QString& text, int style, const QString& title)
+{
+    return dialogs().message(text, style, title);
+}
+
+ScriptedUserDialogs::ScriptedUserDialogs() : m_previous(g_current)
+{
+    setDialogs(this);
+}
+
+ScriptedUserDialogs::~ScriptedUserDialogs()
+{
+    if (g_current == this)
+        setDialogs(m_previous);
+}
+
+void ScriptedUserDialogs::answer(int messageAnswer)
+{
+    m_answers.push_back({false, messageAnswer, {}});
+}
+
+void ScriptedUserDialogs::answerText(const QString& text)
+{
+    m_answers.push_back({true, 0, text});
+}
+
+int ScriptedUserDialogs::message(const QString& text, int style, const QString& title)
+{
+    messages.push_back({text, style, title});
+    requests.push_back({Kind::Message, text, title, {}});
+    if (!m_answers.empty()) {
+        const Answer a = m_answers.front();
+        m_answers.pop_front();
+        return a.code;
+    }
+    return (style & 0x0F) == 4 ? kAnswerNo : kAnswerOk;
+}
+
+QString ScriptedUserDialogs::nextText()
+{
+    if (m_answers.empty())
+        return {};
+    const Answer a = m_answers.front();
+    m_answers.pop_front();
+    return a.text;
+}
+
+QString ScriptedUserDialogs::inputBox(const QString& prompt, const QString& title,
+                                      const QString& defaultText)
+{
+    requests.push_back({Kind::Input, prompt, title, {title, {}, defaultText, {}, 1}});
+    return nextText();
+}
+
+QString ScriptedUserDialogs::openFile(const FileDialogRequest& request)
+{
+    requests.push_back({Kind::OpenFile, request.title, {}, request});
+    return nextText();
+}
+
+QString ScriptedUserDialogs::saveFile(const FileDialogRequest& request)
+{
+    requests.push_back({Kind::SaveFile, request.title, {}, request});
+    return nextText();
+}
+
+QString ScriptedUserDialogs::chooseFolder(const QString& title, const QString& startFolder)
+{
+    requests.push_back({Kind::Folder, title, {}, {title, startFolder, {}, {}, 1}});
+    return nextText();
+}
+
+QStringList ScriptedUserDialogs::messageTexts() const
+{
+    QStringList texts;
+    for (const Message& m : messages)
+        texts << m.text;
+    return texts;
+}
+
+QString ScriptedUserDialogs::lastMessage() const
+{
+    return messages.empty() ? QString() : messages.back().text;
+}
+
+} // namespace quillon::platform

@@ -1,0 +1,57 @@
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace quillon::test {
+
+TempFolder::TempFolder() : m_dir(QDir::tempPath() + QStringLiteral("/quillon-test-XXXXXX")) {}
+
+QString TempFolder::write(const QString& name, const QByteArray& bytes) const
+{
+    const QString path = file(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    writeFile(path, bytes);
+    return path;
+}
+
+QByteArray TempFolder::read(const QString& name) const
+{
+    return readFile(file(name));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+bool writeScript(const QString& path, const QByteArray& text)
+{
+    if (!writeFile(path, text))
+        return false;
+    return QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner |
+                                           QFile::ExeGroup | QFile::ExeOther);
+}
+
+QString binaryFolder()
+{
+    return QStringLiteral(QUILLON_BIN_DIR);
+}
+
+QString libraryFolder()
+{
+    return QStringLiteral(QUILLON_LIB_DIR);
+}
+
+} // namespace quillon::test
