@@ -4,7 +4,7 @@
 
 static void registerArtwork()
 {
-    Q_INIT_RESOURCE(quillon);
+    Q_INIT_RESOURCE(quillon_artwork);
 }
 
 namespace quillon::platform {
