@@ -1,0 +1,94 @@
+#include "services/program_runner.h"
+
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace quillon::services {
+namespace {
+
+using test::readFile;
+using test::TempFolder;
+using test::writeScript;
+
+const QByteArray kRecorder = "#!/bin/sh\n"
+                             "d=$(dirname \"$0\")\n"
+                             "printf '%s\\0' \"$@\" > \"$d/argv\"\n"
+                             "pwd > \"$d/cwd\"\n"
+                             "exit 3\n";
+
+QStringList recordedArgs(const QString& folder)
+{
+    QByteArray bytes = readFile(folder + QStringLiteral("/argv"));
+    if (bytes.isEmpty())
+        return {};
+    bytes.chop(1);
+    QStringList out;
+    for (const QByteArray& part : bytes.split('\0'))
+        out << QString::fromUtf8(part);
+    return out;
+}
+
+TEST(ProgramRunner, SplitsAtTheFirstExeInAnyCase)
+{
+    struct Case
+    {
+        const char* line;
+        const char* path;
+        const char* folder;
+        const char* name;
+        QStringList args;
+    };
+    const Case cases[] = {
+        {"  /emu/GENEM.EXE /roms/a.bin -z80 ",
+         "/emu/GENEM.EXE",
+         "/emu/",
+         "GENEM.EXE",
+         {"/roms/a.bin", "-z80"}},
+        {"/emu/a.exe.d/x.exe -calib", "/emu/a.exe", "/emu/", "a.exe", {".d/x.exe", "-calib"}},
+        {"kgen.exe \"/my roms/b.smd\"", "kgen.exe", "", "kgen.exe", {"/my roms/b.smd"}},
+        {"/emu/genem", "", "", "", {}},
+    };
+    for (const Case& c : cases) {
+        const CommandLineParts parts = splitCommandLine(QString::fromUtf8(c.line));
+        EXPECT_EQ(parts.programPath, c.path) << c.line;
+        EXPECT_EQ(parts.programFolder, c.folder) << c.line;
+        EXPECT_EQ(parts.programFileName, c.name) << c.line;
+        EXPECT_EQ(parts.arguments, c.args) << c.line;
+    }
+}
+
+TEST(ProgramRunner, StartsInTheProgramFolderAndAnswersStarted)
+{
+    TempFolder dir;
+    const QString folder = dir.file("emu dir");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(writeScript(folder + "/x.EXE", kRecorder)); // exits with 3: still True
+
+    const QString line = folder + "/x.EXE \"/roms/Sonic The Hedgehog (U) [!].bin\"  -frame 3 ";
+    EXPECT_TRUE(ExecuteAndWait(line));
+    EXPECT_EQ(recordedArgs(folder),
+              (QStringList{"/roms/Sonic The Hedgehog (U) [!].bin", "-frame", "3"}));
+    EXPECT_EQ(
+        QFileInfo(QString::fromLocal8Bit(readFile(folder + "/cwd").trimmed())).canonicalFilePath(),
+        QFileInfo(folder).canonicalFilePath());
+}
+
+TEST(ProgramRunner, AnswersFalseWhenNothingStarts)
+{
+    TempFolder dir;
+    QDir().mkpath(dir.file("a.exe.d"));
+    ASSERT_TRUE(writeScript(dir.file("a.exe.d/x.exe"), kRecorder));
+    ASSERT_TRUE(writeScript(dir.file("genem"), kRecorder));
+    for (const QString& line : {dir.file("a.exe.d/x.exe"), dir.file("genem") + " -x",
+                                dir.file("missing.exe"), QString(), QStringLiteral(".exe")})
+        EXPECT_FALSE(ExecuteAndWait(line)) << line.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.file("argv")));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("a.exe.d/argv")));
+}
+
+} // namespace
+} // namespace quillon::services
