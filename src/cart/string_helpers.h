@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Small string helpers shared by the whole program. Byte strings hold image and header bytes in
+// the 8-bit character set; positions are 1-based and 0 means "not found".
+namespace quillon::cart {
+
+// Position of the last occurrence of sub in s; 0 when there is none or sub is empty.
+qsizetype InStrLast(const QByteArray& s, const QByteArray& sub);
+qsizetype InStrLast(const QString& s, const QString& sub);
+
+// Occurrences of sub in s, overlapping ones included ("aaa" holds "aa" twice); 0 for an empty sub.
+qsizetype CountOccurrences(const QByteArray& s, const QByteArray& sub);
+qsizetype CountOccurrences(const QString& s, const QString& sub);
+
+// s with every ch removed.
+QByteArray RemoveChar(const QByteArray& s, char ch);
+QString RemoveChar(const QString& s, QChar ch);
+
+// True when s is not empty and every byte may stand in a cartridge name.
+bool IsPrintableName(const QByteArray& s);
+// The same for text; a character outside the 8-bit set is not allowed.
+bool IsPrintableName(const QString& s);
+
+// Title case with one blank appended: "ROCKY IV" gives "Rocky IV ". Roman numerals I to V and
+// "GP" standing between blanks keep their upper case. "" stays "".
+QByteArray ProperCaseTitle(const QByteArray& s);
+QString ProperCaseTitle(const QString& s);
+
+// Upper and lower case of the 8-bit character set (ASCII and the accented letters).
+char upperAnsi(char c);
+char lowerAnsi(char c);
+QByteArray upperAnsi(const QByteArray& s);
+
+// count bytes (0 to 8) holding value (0 to 256^count - 1), big-endian when msbFirst.
+QByteArray LongToBytes(quint64 value, int count, bool msbFirst);
+// s read as a big-endian unsigned number (the last byte least significant); "" gives 0.
+quint64 BytesToNumber(const QByteArray& s);
+
+// Each byte XOR the next key byte of a generator restarted from seed; applying it twice with
+// the same seed gives s back. Only for reading legacy scrambled values.
+QByteArray XorScramble(const QByteArray& s, int seed);
+
+// Text order without regard to case; negative, 0 or positive.
+int textCompare(const QString& a, const QString& b);
+
+// Shell sort in ascending textCompare order of the elements with their blanks removed.
+// Elements with equal keys are never swapped, so the order among them follows the passes.
+void ShellSortStrings(QStringList& arr);
+
+} // namespace quillon::cart

@@ -1,0 +1,128 @@
+#include "cart/string_helpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillon::cart;
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+} // namespace
+
+TEST(StringHelpers, SearchAndCount)
+{
+    EXPECT_EQ(InStrLast(QByteArray("a.b.c"), QByteArray(".")), 4);
+    EXPECT_EQ(InStrLast(QByteArray("abc"), QByteArray(".")), 0);
+    EXPECT_EQ(InStrLast(QByteArray("aaa"), QByteArray("aa")), 2);
+    EXPECT_EQ(InStrLast(QString("/roms/game.1"), QString(".")), 11);
+    EXPECT_EQ(InStrLast(QByteArray("abc"), QByteArray()), 0);
+    EXPECT_EQ(CountOccurrences(QByteArray("aaa"), QByteArray("aa")), 2);
+    EXPECT_EQ(CountOccurrences(QString("a|b|c"), QString("|")), 2);
+    EXPECT_EQ(CountOccurrences(QByteArray("abc"), QByteArray()), 0);
+    EXPECT_EQ(CountOccurrences(QByteArray(), QByteArray("a")), 0);
+}
+
+TEST(StringHelpers, RemoveChar)
+{
+    EXPECT_EQ(RemoveChar(QByteArray("a  b"), ' '), QByteArray("ab"));
+    EXPECT_EQ(RemoveChar(QByteArray(3, '\0'), '\0'), QByteArray());
+    EXPECT_EQ(RemoveChar(QString("Sonic 2 "), QLatin1Char(' ')), QString("Sonic2"));
+}
+
+TEST(StringHelpers, PrintableName)
+{
+    EXPECT_TRUE(IsPrintableName(QByteArray("SONIC & KNUCKLES")));
+    EXPECT_TRUE(IsPrintableName(QByteArray("WHERE? (C)*!\\'")));
+    EXPECT_TRUE(IsPrintableName(bytes({0xC0, 0xE9, 0xFF})));
+    EXPECT_FALSE(IsPrintableName(QByteArray()));
+    for (char bad : {'\0', '"', '#', '$', '%', '+', '{', '|', '}', '~', '\t'})
+        EXPECT_FALSE(IsPrintableName(QByteArray("AB") + bad)) << int(bad);
+    for (int b = 0x80; b <= 0xBF; ++b)
+        EXPECT_FALSE(IsPrintableName(bytes({'A', b}))) << b;
+    EXPECT_TRUE(IsPrintableName(QString::fromUtf8("CAFÉ")));
+    EXPECT_FALSE(IsPrintableName(QString::fromUtf8("日本")));
+}
+
+TEST(StringHelpers, ProperCaseTitle)
+{
+    const struct
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"ROCKY IV", "Rocky IV "},
+        {"II COOL", "Ii Cool "},
+        {"SAGE'S", "Sage's "},
+        {"3D", "3d "},
+        {"STREETS OF RAGE II", "Streets Of Rage II "},
+        {"SUPER MONACO GP", "Super Monaco GP "},
+        {"ROCKY II II V", "Rocky II II V "},
+        {"A I I III", "A I I III "},
+        {"mega\tman", "Mega\tMan "},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProperCaseTitle(QByteArray(c.in)), QByteArray(c.out)) << c.in;
+    EXPECT_EQ(ProperCaseTitle(bytes({0xC9, 0xC9, ' ', 0xE9, 0xD7, 0xC9})),
+              bytes({0xC9, 0xE9, ' ', 0xC9, 0xD7, 0xE9, ' '}));
+    EXPECT_EQ(ProperCaseTitle(QString::fromUtf8("ÉTÉ 日本 ZONE")),
+              QString::fromUtf8("Été 日本 Zone "));
+}
+
+TEST(StringHelpers, NumbersAndBytes)
+{
+    EXPECT_EQ(LongToBytes(258, 2, true), bytes({1, 2}));
+    EXPECT_EQ(LongToBytes(258, 2, false), bytes({2, 1}));
+    EXPECT_EQ(LongToBytes(0xFFFFFFFF, 4, true), bytes({0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(LongToBytes(5, 0, true), QByteArray());
+    EXPECT_EQ(BytesToNumber(bytes({1, 2})), 258u);
+    EXPECT_EQ(BytesToNumber(QByteArray()), 0u);
+    EXPECT_EQ(BytesToNumber(bytes({0xFF, 0xFF, 0xFF, 0xFF})), 0xFFFFFFFFu);
+    EXPECT_EQ(BytesToNumber(LongToBytes(0x123456, 3, true)), 0x123456u);
+}
+
+TEST(StringHelpers, XorScrambleRoundTrips)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    for (int seed : {0, 1, 1234, -32768, 32767}) {
+        const QByteArray scrambled = XorScramble(all, seed);
+        EXPECT_EQ(scrambled.size(), all.size());
+        EXPECT_NE(scrambled, all);
+        EXPECT_EQ(XorScramble(scrambled, seed), all) << seed;
+    }
+    EXPECT_NE(XorScramble(all, 1), XorScramble(all, 2));
+    EXPECT_EQ(XorScramble(all, 7), XorScramble(all, 7));
+}
+
+TEST(StringHelpers, ShellSort)
+{
+    QStringList list{"Sonic 2",    "golden axe", "GoldenAxe II",
+                     "Golden Axe", "sonic2",     "Altered Beast"};
+    ShellSortStrings(list);
+    // Equal keys never swap directly; the gaps settle "sonic2" and "Sonic 2" in this order.
+    EXPECT_EQ(list, QStringList({"Altered Beast", "golden axe", "Golden Axe", "GoldenAxe II",
+                                 "sonic2", "Sonic 2"}));
+
+    QStringList one{"only"};
+    ShellSortStrings(one);
+    EXPECT_EQ(one, QStringList{"only"});
+    QStringList none;
+    ShellSortStrings(none);
+    EXPECT_TRUE(none.isEmpty());
+
+    QStringList numbers;
+    for (int i = 0; i < 50; ++i)
+        numbers.append(QString::number((i * 37) % 50).rightJustified(2, '0'));
+    ShellSortStrings(numbers);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(numbers.at(i), QString::number(i).rightJustified(2, '0'));
+}
