@@ -25,21 +25,6 @@ QMessageBox::Icon iconOf(int style)
     }
 }
 
-// "Text|*.a;*.b|Text|*.c" to Qt's "Text (*.a *.b);;Text (*.c)".
-QString qtFilter(const QString& filter, int index, QString* selected)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList entries;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        entries << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
-    }
-    if (selected && index >= 1 && index <= entries.size())
-        *selected = entries[index - 1];
-    return entries.join(QStringLiteral(";;"));
-}
-
 QString startPath(const FileDialogRequest& r)
 {
     if (r.fileName.isEmpty())
@@ -47,6 +32,44 @@ QString startPath(const FileDialogRequest& r)
     if (r.folder.isEmpty())
         return r.fileName;
     return r.folder + QLatin1Char('/') + r.fileName;
+}
+
+QWidget* parentOf(const FileDialogRequest& r)
+{
+    return r.owner ? r.owner : QApplication::activeWindow();
+}
+
+// Qt's own dialog everywhere: its name filters match without regard to case, as the old
+// program's did ("*.bin" shows GAME.BIN), which the desktop's native dialogs do not.
+void prepare(QFileDialog& dialog, const FileDialogRequest& r)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(r.title);
+    const QString filter = qtFileFilter(r.filter);
+    if (!filter.isEmpty()) {
+        const QStringList filters = filter.split(QStringLiteral(";;"));
+        dialog.setNameFilters(filters);
+        if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
+            dialog.selectNameFilter(filters[r.filterIndex - 1]);
+    }
+    if (!r.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(r.defaultSuffix);
+    if (!r.folder.isEmpty())
+        dialog.setDirectory(r.folder);
+    if (!r.fileName.isEmpty())
+        dialog.selectFile(startPath(r));
+}
+
+QStringList runOpen(const FileDialogRequest& r, QFileDialog::FileMode mode)
+{
+    QFileDialog dialog(parentOf(r));
+    prepare(dialog, r);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(mode);
+    dialog.setOption(QFileDialog::DontResolveSymlinks);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 class QtUserDialogs : public UserDialogs
@@ -80,24 +103,32 @@ public:
 
     QString openFile(const FileDialogRequest& r) override
     {
-        QString selected;
-        const QString filter = qtFilter(r.filter, r.filterIndex, &selected);
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.title, startPath(r),
-                                            filter, &selected);
+        const QStringList files = runOpen(r, QFileDialog::ExistingFile);
+        return files.isEmpty() ? QString() : files.first();
+    }
+
+    QStringList openFiles(const FileDialogRequest& r) override
+    {
+        return runOpen(r, QFileDialog::ExistingFiles);
     }
 
     QString saveFile(const FileDialogRequest& r) override
     {
-        QString selected;
-        const QString filter = qtFilter(r.filter, r.filterIndex, &selected);
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), r.title, startPath(r),
-                                            filter, &selected, QFileDialog::DontConfirmOverwrite);
+        QFileDialog dialog(parentOf(r));
+        prepare(dialog, r);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().first();
     }
 
     QString chooseFolder(const QString& title, const QString& startFolder) override
     {
-        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title,
-                                                 startFolder);
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, startFolder,
+                                                 QFileDialog::ShowDirsOnly |
+                                                     QFileDialog::DontUseNativeDialog);
     }
 };
 
@@ -110,6 +141,37 @@ QtUserDialogs& qtDialogs()
 UserDialogs* g_current = nullptr;
 
 } // namespace
+
+QString qtFileFilter(const QString& filter)
+{
+    if (filter.isEmpty())
+        return {};
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        QStringList patterns;
+        if (i + 1 < parts.size()) {
+            for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const QString pattern = p.trimmed();
+                if (!pattern.isEmpty())
+                    patterns << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
+            }
+        }
+        if (description.isEmpty() && patterns.isEmpty())
+            continue;
+        if (patterns.isEmpty())
+            patterns << QStringLiteral("*");
+        entries << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+QStringList UserDialogs::openFiles(const FileDialogRequest& request)
+{
+    const QString file = openFile(request);
+    return file.isEmpty() ? QStringList() : QStringList{file};
+}
 
 UserDialogs& dialogs()
 {

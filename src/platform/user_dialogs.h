@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 #include <deque>
 #include <vector>
 
@@ -31,7 +33,14 @@ struct FileDialogRequest
     QString fileName;
     QString filter;
     int filterIndex = 1;
+    QString defaultSuffix;        // appended to a name typed without an extension
+    bool confirmOverwrite = true; // save: ask before an existing file is chosen
+    QWidget* owner = nullptr;     // parent of the dialog; nullptr: the active window
 };
+
+// The old filter form "Text|*.a;*.b|All|*.*" in Qt's form "Text (*.a *.b);;All (*)". "*.*"
+// becomes "*"; a description without patterns matches everything.
+QString qtFileFilter(const QString& filter);
 
 // The one way the program asks the user something: message boxes, text entry, file and folder
 // choosers. The program installs the Qt implementation; tests install ScriptedUserDialogs.
@@ -47,6 +56,8 @@ public:
                              const QString& defaultText = QString()) = 0;
     // The chosen path, "" when cancelled.
     virtual QString openFile(const FileDialogRequest& request) = 0;
+    // Several existing files; empty when cancelled. By default the one file of openFile.
+    virtual QStringList openFiles(const FileDialogRequest& request);
     virtual QString saveFile(const FileDialogRequest& request) = 0;
     virtual QString chooseFolder(const QString& title, const QString& startFolder) = 0;
 };

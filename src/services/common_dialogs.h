@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The folder browser and the Open and Save As dialogs, over platform::dialogs(). Filters are in
+// the form "Text|*.a;*.b|Text|*.c". Every result has its blanks trimmed and is "" on cancel.
+namespace quillon::services {
+
+// Extra flags of ShowOpenDialog.
+constexpr int kOfnReadOnly = 0x1;
+constexpr int kOfnAllowMultiSelect = 0x200;
+
+// What ShowSaveDialog does with an existing file of the chosen name.
+enum class SaveChoice {
+    DeleteExisting, // the caller writes a fresh file; the dialog asks before overwriting
+    KeepExisting,   // the file stays; the caller asks its own question for its final name
+};
+
+// The chosen folder; forComputer and forPrinter have no meaning here.
+QString BrowseForFolderDialog(QWidget* owner, const QString& title, bool forComputer = false,
+                              bool forPrinter = false);
+
+// One existing file. With kOfnAllowMultiSelect the answer is the old file buffer: the folder,
+// NUL, each name followed by NUL, and one more NUL; a single choice gives its path and two NULs.
+// An empty initial folder leaves the choice of folder to the dialog.
+QString ShowOpenDialog(const QString& title, const QString& filter, int flags, QWidget* owner,
+                       const QString& initialDir);
+// Several existing files, as full paths; empty on cancel.
+QStringList ShowOpenDialogMulti(const QString& title, const QString& filter, QWidget* owner,
+                                const QString& initialDir);
+
+// The chosen path. An empty initial folder means the program's current folder; a default name
+// with a folder part opens in that folder, one with wildcards gives no name. With
+// DeleteExisting a file of the chosen path is gone on return, except the file protectedPath
+// names (the same file, by device and inode), which is never deleted.
+QString ShowSaveDialog(const QString& title, const QString& filter, QWidget* owner,
+                       const QString& defaultName, const QString& initialDir,
+                       SaveChoice choice = SaveChoice::DeleteExisting,
+                       const QString& protectedPath = QString());
+
+// The extension of the filter's first pattern ("IPS files|*.ips" gives "ips",
+// "ROM files|*.md;*.smd" gives "md"); "" when that pattern has no plain extension ("*.*").
+QString DefaultExtension(const QString& filter);
+
+} // namespace quillon::services
