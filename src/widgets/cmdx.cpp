@@ -136,22 +136,6 @@ Qt::CursorShape cursorShapeOf(int kind)
     }
 }
 
-// One pixel wide, from (x1, y1) up to but not including (x2, y2); horizontal or vertical.
-void gdiLine(QPainter& painter, int x1, int y1, int x2, int y2, const QColor& color)
-{
-    if (y1 == y2) {
-        const int from = x2 >= x1 ? x1 : x2 + 1;
-        const int to = x2 >= x1 ? x2 : x1 + 1;
-        if (to > from)
-            painter.fillRect(QRect(from, y1, to - from, 1), color);
-    } else if (x1 == x2) {
-        const int from = y2 >= y1 ? y1 : y2 + 1;
-        const int to = y2 >= y1 ? y2 : y1 + 1;
-        if (to > from)
-            painter.fillRect(QRect(x1, from, 1, to - from), color);
-    }
-}
-
 // "Print" puts the top left corner of the text cell at (x, y), background left as it is.
 void printAt(QPainter& painter, int x, int y, const QString& text, const QColor& color)
 {

@@ -29,6 +29,21 @@ bool isDark(QRgb pixel)
 
 } // namespace
 
+void gdiLine(QPainter& painter, int x1, int y1, int x2, int y2, const QColor& color)
+{
+    if (y1 == y2) {
+        const int from = x2 >= x1 ? x1 : x2 + 1;
+        const int to = x2 >= x1 ? x2 : x1 + 1;
+        if (to > from)
+            painter.fillRect(QRect(from, y1, to - from, 1), color);
+    } else if (x1 == x2) {
+        const int from = y2 >= y1 ? y1 : y2 + 1;
+        const int to = y2 >= y1 ? y2 : y1 + 1;
+        if (to > from)
+            painter.fillRect(QRect(x1, from, 1, to - from), color);
+    }
+}
+
 StdPicture StdPicture::bitmap(const QPixmap& pixmap)
 {
     return StdPicture(Kind::Bitmap, pixmap);

@@ -60,6 +60,10 @@ void DrawPictureDisabled(QPainter& dest, int x, int y, int w, int h, const QImag
                          int srcY, OleColor keyColor, OleColor highlightColor, OleColor shadowColor,
                          const QPalette* palette = nullptr);
 
+// A one-pixel, aliased horizontal or vertical line from (x1, y1) up to, but not including,
+// (x2, y2), as the old line drawing made it. Other directions draw nothing.
+void gdiLine(QPainter& painter, int x1, int y1, int x2, int y2, const QColor& color);
+
 } // namespace quillon::widgets
 
 Q_DECLARE_METATYPE(quillon::widgets::StdPicture)

@@ -57,10 +57,10 @@ TEST(PictureEffects, TransparentDrawsLeaveOutTheKeyColour)
         {"green background shows the destination", StdPicture::bitmap(redOnGreen), kDest, kDest,
          kDest, kDest},
         {"no picture", StdPicture(), kDest, kDest, kDest, kDest},
-        {"other kind", StdPicture::other(QPixmap::fromImage(filled(16, kRed))), kDest, kDest,
-         kDest, kDest},
-        {"icon: transparent parts show the destination", StdPicture::icon(QPixmap::fromImage(iconImage)),
-         kDest, kDest, kRed, kDest},
+        {"other kind", StdPicture::other(QPixmap::fromImage(filled(16, kRed))), kDest, kDest, kDest,
+         kDest},
+        {"icon: transparent parts show the destination",
+         StdPicture::icon(QPixmap::fromImage(iconImage)), kDest, kDest, kRed, kDest},
     };
     for (const Case& c : cases) {
         const QImage dest = drawn([&](QPainter& p) {
@@ -84,9 +84,8 @@ TEST(PictureEffects, BlitTransparentTakesTheSourceOffsetAndClipsToTheRectangle)
     QImage source = filled(16, kGreen);
     source.setPixel(4, 4, kRed);
     source.setPixel(0, 0, kBlack); // outside the 4 x 4 rectangle taken from (2, 2)
-    const QImage dest = drawn([&](QPainter& p) {
-        BlitTransparent(p, 10, 10, 4, 4, source, 2, 2, 0x00FF00);
-    });
+    const QImage dest =
+        drawn([&](QPainter& p) { BlitTransparent(p, 10, 10, 4, 4, source, 2, 2, 0x00FF00); });
     EXPECT_EQ(dest.pixel(12, 12), kRed);
     int changed = 0;
     for (int y = 0; y < 20; ++y)
@@ -101,9 +100,8 @@ TEST(PictureEffects, SystemKeyColourIsTranslatedThroughThePalette)
     palette.setColor(QPalette::Button, QColor(0x12, 0x34, 0x56));
     QImage source = filled(4, qRgb(0x12, 0x34, 0x56));
     source.setPixel(1, 1, kRed);
-    const QImage dest = drawn([&](QPainter& p) {
-        BlitTransparent(p, 0, 0, 4, 4, source, 0, 0, 0x8000000F, &palette);
-    });
+    const QImage dest = drawn(
+        [&](QPainter& p) { BlitTransparent(p, 0, 0, 4, 4, source, 0, 0, 0x8000000F, &palette); });
     EXPECT_EQ(dest.pixel(0, 0), kDest);
     EXPECT_EQ(dest.pixel(1, 1), kRed);
 }
@@ -128,8 +126,7 @@ TEST(PictureEffects, DisabledEmbossesOnlyDarkPixels)
     QImage onePixel = filled(16, kWhite);
     onePixel.setPixel(3, 3, kBlack);
     dest = drawn([&](QPainter& p) {
-        DrawPictureDisabled(p, 2, 2, 16, 16, onePixel, 0, 0, 0x00FF00, highlight, shadow,
-                            &palette);
+        DrawPictureDisabled(p, 2, 2, 16, 16, onePixel, 0, 0, 0x00FF00, highlight, shadow, &palette);
     });
     QImage expected = filled(20, kDest);
     expected.setPixel(5, 5, kGrey);
