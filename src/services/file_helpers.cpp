@@ -1,0 +1,235 @@
+#include "services/file_helpers.h"
+
+#include "cart/string_helpers.h"
+#include "platform/process_folder.h"
+#include "platform/vb_string.h"
+#include "services/zip_access.h"
+#include "widgets/window_under_cursor.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStorageInfo>
+
+#include <cmath>
+
+namespace quillon::services {
+
+namespace {
+
+constexpr QChar kSep = QLatin1Char('/');
+constexpr int kLastSplitVolume = 255;
+constexpr char kZipSignature[] = {'P', 'K', 3, 4};
+
+// The storage of path, or of its nearest existing folder when path does not exist yet.
+QStorageInfo storageOf(const QString& path)
+{
+    QString probe = path;
+    while (!probe.isEmpty() && !QFileInfo::exists(probe)) {
+        const QString parent = platform::folderOf(probe);
+        if (parent == probe)
+            break;
+        probe = parent;
+    }
+    return probe.isEmpty() ? QStorageInfo() : QStorageInfo(probe);
+}
+
+// The text from the last "." on, "" without one.
+QString extensionKey(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+bool isDigit(int code)
+{
+    return code >= '0' && code <= '9';
+}
+
+// Drops key presses that would type anything but digits.
+class DigitsOnlyFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const QString text = static_cast<QKeyEvent*>(event)->text();
+            for (const QChar c : text) {
+                int code = c.unicode();
+                if (code < 0x20 || code == 0x7F)
+                    continue; // control keys (Backspace, Ctrl+C, ...) are not typing
+                DigitsOnlyKeyFilter(code);
+                if (code == 0)
+                    return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+QString GetCurrentFolder(const QString& location)
+{
+    return location.endsWith(kSep) ? location : location + kSep;
+}
+
+QString GetDriveRoot(const QString& path)
+{
+    if (path.isEmpty() || !path.startsWith(kSep))
+        return {};
+    const QStorageInfo storage = storageOf(path);
+    if (!storage.isValid())
+        return {};
+    return platform::withTrailingSep(storage.rootPath());
+}
+
+void GetShortPath(const QString& longPath, QString& shortPath)
+{
+    shortPath.clear();
+    if (longPath.isEmpty())
+        return;
+    const QString absolute = platform::absoluteFromProcessFolder(longPath);
+    if (QFileInfo::exists(absolute))
+        shortPath = absolute;
+}
+
+QString GetShortPath(const QString& longPath)
+{
+    QString shortPath;
+    GetShortPath(longPath, shortPath);
+    return shortPath;
+}
+
+qint64 GetDiskFreeBytes(const QString& root)
+{
+    const QStorageInfo storage = storageOf(root);
+    if (!storage.isValid() || !storage.isReady())
+        return 0;
+    return std::max<qint64>(0, storage.bytesAvailable());
+}
+
+qint64 GetClusterSize(const QString& path)
+{
+    const QStorageInfo storage = storageOf(path);
+    if (!storage.isValid() || !storage.isReady())
+        return 0;
+    return std::max(0, storage.blockSize());
+}
+
+bool IsZipArchive(const QString& path)
+{
+    // Only regular files: opening a FIFO or a device could block or have effects.
+    if (!platform::FileOrDirExists(path, true))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head == QByteArray(kZipSignature, sizeof kZipSignature);
+}
+
+void SortByExtension(QStringList& names)
+{
+    const qsizetype n = names.size();
+    QStringList keys;
+    keys.reserve(n);
+    for (const QString& name : names)
+        keys.append(extensionKey(name));
+    // Extension first; the name decides between equal extensions.
+    auto before = [&](qsizetype a, qsizetype b) {
+        const int byExtension = cart::textCompare(keys.at(a), keys.at(b));
+        if (byExtension != 0)
+            return byExtension < 0;
+        return cart::textCompare(names.at(a), names.at(b)) < 0;
+    };
+    auto half = [](qsizetype value) { return platform::vb::RoundHalfEven(double(value) / 2.0); };
+    for (qsizetype gap = half(n); gap >= 1; gap = half(gap)) {
+        bool exchanged = true;
+        while (exchanged) {
+            exchanged = false;
+            for (qsizetype i = 0; i + gap < n; ++i) {
+                if (before(i + gap, i)) {
+                    names.swapItemsAt(i, i + gap);
+                    keys.swapItemsAt(i, i + gap);
+                    exchanged = true;
+                }
+            }
+        }
+    }
+}
+
+void ExtractSplitVolumes(const QString& file, const QString& folder, const QString& archive)
+{
+    const QString inside = platform::withTrailingSep(folder);
+    const QString name = !inside.isEmpty() && file.startsWith(inside) ? file.mid(inside.size())
+                                                                      : platform::fileNameOf(file);
+    const QString base = name.left(cart::InStrLast(name, QStringLiteral(".")));
+    for (int k = 2; k <= kLastSplitVolume; ++k) {
+        if (!ZipExtractMember(archive, base + QString::number(k), folder))
+            break;
+    }
+}
+
+bool IsKeyPressed(int virtualKey)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    const Qt::KeyboardModifiers down = QGuiApplication::queryKeyboardModifiers();
+    switch (virtualKey) {
+    case kVkShift:
+        return down.testFlag(Qt::ShiftModifier);
+    case kVkControl:
+        return down.testFlag(Qt::ControlModifier);
+    case kVkMenu:
+        return down.testFlag(Qt::AltModifier);
+    default:
+        return false;
+    }
+}
+
+QWidget* GetWindowUnderCursor()
+{
+    return widgets::windowUnderCursor();
+}
+
+void DigitsOnlyKeyFilter(int& keyAscii)
+{
+    if (!isDigit(keyAscii) && keyAscii != 8)
+        keyAscii = 0;
+}
+
+void installDigitsOnlyFilter(QLineEdit* edit)
+{
+    if (edit)
+        edit->installEventFilter(new DigitsOnlyFilter(edit));
+}
+
+bool IsHexText(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool hex =
+            (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f') || u == 8;
+        if (!hex)
+            return false;
+    }
+    return true;
+}
+
+void TruncateDecimals(double& value, int places)
+{
+    if (places < 0 || places > 9)
+        return;
+    qint32 factor = 1;
+    for (int i = 0; i < places; ++i)
+        factor *= 10;
+    value = std::floor(value * factor) / factor;
+}
+
+} // namespace quillon::services
