@@ -1,0 +1,218 @@
+// Hot paths of the cartridge image model: block conversion beside memcpy, the header checksum
+// beside a plain read of the same file, type detection and position mapping.
+
+#include "cart/rom_checksum.h"
+#include "cart/rom_layout.h"
+#include "platform/binary_file.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace quillon;
+
+namespace {
+
+constexpr qint64 kImageSize = qint64(4) << 20;
+
+QByteArray patternImage(qint64 size)
+{
+    QByteArray image(size, '\0');
+    std::uint32_t x = 12345;
+    for (qint64 i = 0; i < size; ++i) {
+        x = x * 1664525u + 1013904223u;
+        image[i] = char(x >> 24);
+    }
+    image.replace(0x100, 4, "SEGA");
+    return image;
+}
+
+// The test images, written once for the whole run.
+struct Images
+{
+    Images()
+    {
+        plain = patternImage(kImageSize);
+        smd = cart::MakeSmdHeader(kImageSize / cart::kSmdBlockSize, false);
+        for (qint64 at = 0; at < kImageSize; at += cart::kSmdBlockSize) {
+            QByteArray block = plain.mid(at, cart::kSmdBlockSize);
+            cart::InterleaveSmdBlock(block);
+            smd += block;
+        }
+        binPath = dir.filePath("image.bin");
+        smdPath = dir.filePath("image.smd");
+        write(binPath, plain);
+        write(smdPath, smd);
+    }
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+    }
+
+    QTemporaryDir dir;
+    QByteArray plain;
+    QByteArray smd;
+    QString binPath;
+    QString smdPath;
+};
+
+Images& images()
+{
+    static Images instance;
+    return instance;
+}
+
+void BM_Memcpy4MiB(benchmark::State& state)
+{
+    const QByteArray& in = images().plain;
+    std::vector<char> out(kImageSize);
+    for (auto _ : state) {
+        std::memcpy(out.data(), in.constData(), kImageSize);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kImageSize);
+}
+BENCHMARK(BM_Memcpy4MiB);
+
+void BM_Interleave4MiB(benchmark::State& state)
+{
+    const QByteArray& in = images().plain;
+    std::vector<char> out(kImageSize);
+    for (auto _ : state) {
+        for (qint64 at = 0; at < kImageSize; at += cart::kSmdBlockSize)
+            cart::interleaveSmdBlock(in.constData() + at, out.data() + at);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kImageSize);
+}
+BENCHMARK(BM_Interleave4MiB);
+
+void BM_Deinterleave4MiB(benchmark::State& state)
+{
+    const QByteArray& in = images().smd;
+    std::vector<char> out(kImageSize);
+    for (auto _ : state) {
+        for (qint64 at = 0; at < kImageSize; at += cart::kSmdBlockSize)
+            cart::deinterleaveSmdBlock(in.constData() + cart::kSmdHeaderSize + at, out.data() + at);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kImageSize);
+}
+BENCHMARK(BM_Deinterleave4MiB);
+
+void BM_ReadFileIn16KBlocks(benchmark::State& state)
+{
+    platform::BinaryFile file(images().binPath, platform::BinaryFile::Mode::Read);
+    std::vector<char> block(cart::kSmdBlockSize);
+    for (auto _ : state) {
+        const qint64 length = file.length();
+        for (qint64 pos = 1; pos + cart::kSmdBlockSize - 1 <= length; pos += cart::kSmdBlockSize)
+            file.readInto(pos, block.data(), cart::kSmdBlockSize);
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kImageSize);
+}
+BENCHMARK(BM_ReadFileIn16KBlocks);
+
+void checksumOf(benchmark::State& state, const QString& path, const QString& type)
+{
+    platform::BinaryFile file(path, platform::BinaryFile::Mode::Read);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cart::CalcRomChecksum(file, path, type));
+    state.SetBytesProcessed(state.iterations() * kImageSize);
+}
+
+void BM_ChecksumBin4MiB(benchmark::State& state)
+{
+    checksumOf(state, images().binPath, cart::kTypeBin);
+}
+BENCHMARK(BM_ChecksumBin4MiB);
+
+void BM_ChecksumSmd4MiB(benchmark::State& state)
+{
+    checksumOf(state, images().smdPath, cart::kTypeSmd);
+}
+BENCHMARK(BM_ChecksumSmd4MiB);
+
+void BM_GetRomType(benchmark::State& state)
+{
+    platform::BinaryFile file(images().smdPath, platform::BinaryFile::Mode::Read);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cart::GetRomType(file));
+}
+BENCHMARK(BM_GetRomType);
+
+void BM_PositionMaps(benchmark::State& state)
+{
+    for (auto _ : state) {
+        qint64 total = 0;
+        for (qint64 p = 1; p <= 65536; ++p)
+            total += cart::SmdFilePos(p) + cart::MdFilePos(p, kImageSize) +
+                     cart::MdToRomPos(p, kImageSize);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * 65536 * 3);
+}
+BENCHMARK(BM_PositionMaps);
+
+// Console output as usual, plus the real time of each run for the ratios.
+class RecordingReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio(const char* what, const char* name, const char* base, double aim) const
+    {
+        const auto a = m_times.find(name);
+        const auto b = m_times.find(base);
+        if (a == m_times.end() || b == m_times.end() || b->second <= 0)
+            return;
+        const double ratio = a->second / b->second;
+        std::printf("%-40s %6.2fx  (aim: within %.1fx) %s\n", what, ratio, aim,
+                    ratio <= aim ? "ok" : "SLOW");
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    images();
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.printRatio("interleave / memcpy", "BM_Interleave4MiB", "BM_Memcpy4MiB", 3.0);
+    reporter.printRatio("deinterleave / memcpy", "BM_Deinterleave4MiB", "BM_Memcpy4MiB", 3.0);
+    reporter.printRatio("checksum BIN / 16 KB reads", "BM_ChecksumBin4MiB",
+                        "BM_ReadFileIn16KBlocks", 1.5);
+    reporter.printRatio("checksum SMD / 16 KB reads", "BM_ChecksumSmd4MiB",
+                        "BM_ReadFileIn16KBlocks", 1.5);
+    benchmark::Shutdown();
+    return 0;
+}
