@@ -1,35 +1,54 @@
 #include "services/settings_store.h"
 
-#include <QHash>
+#include "platform/ansi.h"
+#include "services/registry_access.h"
 
-// Interim in-memory store; replaced by the registry-backed one.
+#include <QStringDecoder>
+
+// String values live in the registry as UTF-8 with one terminating zero byte.
 namespace quillon::services {
 
+using platform::Registry;
+
 namespace {
-QHash<QString, QString>& values()
+
+QString textOf(const QByteArray& bytes)
 {
-    static QHash<QString, QString> v;
-    return v;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    // Bytes that another writer put there in the 8-bit character set.
+    return utf8.hasError() ? platform::Ansi::toText(bytes) : text;
 }
-QString keyOf(const QString& section, const QString& key)
-{
-    return (section + QLatin1Char('\\') + key).toLower();
-}
+
 } // namespace
 
 QString GetSetting(const QString& section, const QString& key, const QString& defaultValue)
 {
-    return values().value(keyOf(section, key), defaultValue);
+    qint32 kind = 0;
+    QByteArray data;
+    if (Registry::current().readValue(HKEY_CURRENT_USER, SettingsSectionKey(section), key, &kind,
+                                      &data) != platform::ERROR_SUCCESS)
+        return defaultValue;
+    if (kind == REG_SZ)
+        data.chop(1);
+    else if (kind == REG_MULTI_SZ)
+        data.chop(2);
+    else if (kind != REG_BINARY)
+        return defaultValue;
+    return textOf(data);
 }
 
 void SaveSetting(const QString& section, const QString& key, const QString& value)
 {
-    values().insert(keyOf(section, key), value);
+    QByteArray data = value.toUtf8();
+    data.append('\0');
+    Registry::current().writeValue(HKEY_CURRENT_USER, SettingsSectionKey(section), key, REG_SZ,
+                                   data);
 }
 
 void DeleteSetting(const QString& section, const QString& key)
 {
-    values().remove(keyOf(section, key));
+    Registry::current().removeValue(HKEY_CURRENT_USER, SettingsSectionKey(section), key);
 }
 
 } // namespace quillon::services
