@@ -8,7 +8,12 @@
 #include <QListWidget>
 #include <QPointer>
 
+#include <QHash>
+
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace quillon::services {
 
@@ -93,6 +98,97 @@ int insertPosition(int count, EntryAt entryAt, const QString& name, bool byName)
     return i;
 }
 
+// The bound list's order during one listing. When the list is already in the order that the
+// insertion rule keeps (sorted by name; or contiguous extension groups, sorted inside), the
+// position is found by binary search with the same result as the walk; otherwise by the walk.
+class ListOrder
+{
+public:
+    ListOrder(QListWidget* list, bool byName) : m_list(list), m_byName(byName)
+    {
+        QStringList entries;
+        for (int i = 0; i < list->count(); ++i)
+            entries.append(list->item(i)->text());
+        m_usable = byName ? takeSorted(entries) : takeGroups(entries);
+    }
+
+    int position(const QString& name)
+    {
+        if (!m_usable || m_list->count() != m_count)
+            return insertPosition(
+                m_list->count(), [this](int i) { return m_list->item(i)->text(); }, name, m_byName);
+        ++m_count;
+        if (m_byName)
+            return insertSorted(m_names, name);
+        const QString key = extensionOf(name).toCaseFolded();
+        auto found = m_groupOf.constFind(key);
+        if (found == m_groupOf.constEnd()) {
+            m_groupOf.insert(key, int(m_groups.size()));
+            m_groups.push_back({name});
+            return m_count - 1;
+        }
+        int start = 0;
+        for (int g = 0; g < *found; ++g)
+            start += int(m_groups[g].size());
+        return start + insertSorted(m_groups[*found], name);
+    }
+
+private:
+    QListWidget* m_list;
+    bool m_byName;
+    bool m_usable = false;
+    int m_count = 0;
+    QStringList m_names;
+    std::vector<QStringList> m_groups;
+    QHash<QString, int> m_groupOf;
+
+    static bool sorted(const QStringList& names)
+    {
+        for (qsizetype i = 1; i < names.size(); ++i)
+            if (cart::textCompare(names[i - 1], names[i]) > 0)
+                return false;
+        return true;
+    }
+    // Inserts name after every entry that does not sort after it; answers its index.
+    static int insertSorted(QStringList& names, const QString& name)
+    {
+        const auto at = std::upper_bound(
+            names.begin(), names.end(), name,
+            [](const QString& a, const QString& b) { return cart::textCompare(a, b) < 0; });
+        const int index = int(at - names.begin());
+        names.insert(index, name);
+        return index;
+    }
+    bool takeSorted(const QStringList& entries)
+    {
+        m_names = entries;
+        m_count = int(entries.size());
+        return sorted(entries);
+    }
+    bool takeGroups(const QStringList& entries)
+    {
+        for (const QString& entry : entries) {
+            const QString key = extensionOf(entry).toCaseFolded();
+            const bool continues =
+                !m_groups.empty() && extensionOf(m_groups.back().back()).toCaseFolded() == key;
+            if (!continues) {
+                if (m_groupOf.contains(key))
+                    return false;
+                m_groupOf.insert(key, int(m_groups.size()));
+                m_groups.emplace_back();
+            }
+            m_groups.back().append(entry);
+        }
+        m_count = int(entries.size());
+        for (const QStringList& group : m_groups)
+            if (!sorted(group))
+                return false;
+        return true;
+    }
+};
+
+ListOrder* activeOrder = nullptr;
+
 bool runUnzip(const QString& archive, const QStringList& parts, const QString& folder, bool extract,
               bool addToList)
 {
@@ -100,7 +196,15 @@ bool runUnzip(const QString& archive, const QStringList& parts, const QString& f
     if (!includeList().fill(parts))
         return false;
     excludeList().fill({});
-    return CallUnzipDll(archive, folder, extract ? 0 : 1, long(parts.size()), 0) <= 0;
+    MemberList& bound = boundList();
+    std::optional<ListOrder> order;
+    if (!extract && addToList && !collectedNames && bound.list) {
+        order.emplace(bound.list, !bound.orderByName || bound.orderByName());
+        activeOrder = &*order;
+    }
+    const long result = CallUnzipDll(archive, folder, extract ? 0 : 1, long(parts.size()), 0);
+    activeOrder = nullptr;
+    return result <= 0;
 }
 
 } // namespace
@@ -194,9 +298,14 @@ void ZipMemberCallback(uint64_t, uint64_t, uint32_t, uint32_t, uint32_t, uint32_
     if (!bound.list)
         return;
     QListWidget* list = bound.list;
-    const bool byName = !bound.orderByName || bound.orderByName();
-    const int position = insertPosition(
-        list->count(), [list](int i) { return list->item(i)->text(); }, text, byName);
+    int position;
+    if (activeOrder) {
+        position = activeOrder->position(text);
+    } else {
+        const bool byName = !bound.orderByName || bound.orderByName();
+        position = insertPosition(
+            list->count(), [list](int i) { return list->item(i)->text(); }, text, byName);
+    }
     list->insertItem(position, text);
 }
 

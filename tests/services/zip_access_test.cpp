@@ -83,6 +83,32 @@ TEST_F(ZipAccess, InsertPositionRules)
     EXPECT_EQ(zipInsertPosition({"a", "c"}, "B", true), 1);
 }
 
+TEST_F(ZipAccess, ListingIntoAFilledListFollowsTheWalkRule)
+{
+    // Names in shuffled order, with case variants and names without a dot.
+    QList<QByteArray> names;
+    for (int i = 0; i < 300; ++i) {
+        const char* ext[] = {".bin", ".SMD", ".md", "", ".Bin", ".1"};
+        names.append("g" + QByteArray::number((i * 37) % 101) + (i % 4 == 0 ? "X" : "x") +
+                     ext[(i * 7) % 6]);
+    }
+    const QString zip = archive(names);
+    for (const bool byName : {true, false}) {
+        for (const QStringList& start :
+             {QStringList{}, QStringList{"m.bin", "a.bin", "z.smd"},
+              QStringList{"a.smd", "b.bin", "c.smd"}, QStringList{"a.smd", "b.smd", "c.bin"}}) {
+            QStringList expected = start;
+            for (const QByteArray& n : names)
+                expected.insert(zipInsertPosition(expected, n, byName), n);
+            QListWidget list;
+            list.addItems(start);
+            bindZipMemberList(&list, [byName] { return byName; });
+            UnzipFiles(zip, "*", QString(), false, true);
+            EXPECT_EQ(texts(list), expected) << byName << start.size();
+        }
+    }
+}
+
 TEST_F(ZipAccess, PatternsMatchAnyLetterCaseAndSkipFolders)
 {
     const QString zip = archive({"x.BIN", "y.Smd", "z.md", "w.1", "v.2", "readme.txt", "dir/",
