@@ -101,6 +101,15 @@ void frmmessage::Form_Activate()
     }
     texto->resize(texto->width(), needed);
     texto->move(texto->x(), (buttonTop - needed) / 2);
+    // The first usable button starts with the focus, so Enter answers it.
+    if (!focusWidget()) {
+        for (QPushButton* button : {CmdYes, CmdNo, CmdCancel}) {
+            if (!button->isHidden() && button->isEnabled()) {
+                button->setFocus(Qt::ActiveWindowFocusReason);
+                break;
+            }
+        }
+    }
 }
 
 void frmmessage::answer(int choice)
