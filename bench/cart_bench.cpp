@@ -168,15 +168,22 @@ void BM_PositionMaps(benchmark::State& state)
 }
 BENCHMARK(BM_PositionMaps);
 
-// Console output as usual, plus the real time of each run for the ratios.
+// Console output as usual, plus the real time of each benchmark for the ratios
+// (run with --benchmark_repetitions=5 for steadier ratios).
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            // The best of the repetitions: other load on the machine only ever slows a run.
+            const std::string name = run.run_name.function_name;
+            const double time = run.GetAdjustedRealTime();
+            const auto known = m_times.find(name);
+            if (known == m_times.end() || time < known->second)
+                m_times[name] = time;
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -137,19 +137,39 @@ QString volumeProgressCaption(int volume)
     return QStringLiteral("Progress (volume ") + QString::number(volume) + QLatin1Char(')');
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// Sum of the eight unsigned 16-bit lanes.
+quint64 laneSum(__m128i acc)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wide =
+        _mm_add_epi32(_mm_unpacklo_epi16(acc, zero), _mm_unpackhi_epi16(acc, zero));
+    alignas(16) quint32 lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), wide);
+    return quint64(lanes[0]) + lanes[1] + lanes[2] + lanes[3];
+}
+
+} // namespace
+#endif
+
 quint64 byteSum(const char* data, qint64 n)
 {
     quint64 total = 0;
     qint64 i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    __m128i acc = zero;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        acc = _mm_add_epi64(acc, _mm_sad_epu8(v, zero));
+    __m128i acc0 = zero;
+    __m128i acc1 = zero;
+    for (; i + 32 <= n; i += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
+        acc0 = _mm_add_epi64(acc0, _mm_sad_epu8(a, zero));
+        acc1 = _mm_add_epi64(acc1, _mm_sad_epu8(b, zero));
     }
     alignas(16) quint64 lanes[2];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_add_epi64(acc0, acc1));
     total = lanes[0] + lanes[1];
 #endif
     for (; i < n; ++i)
@@ -159,31 +179,47 @@ quint64 byteSum(const char* data, qint64 n)
 
 quint64 plainWordSum(const char* data, qint64 n)
 {
-    quint64 hi = 0;
-    quint64 lo = 0;
+    // With H the sum of the high (even) bytes and L that of the low (odd) bytes, the words read
+    // as little-endian lanes sum to raw = H + 256 L (mod 65536) and the bytes to total = H + L,
+    // so raw - total = 255 L, and 255 * 65279 = 1 (mod 65536) gives L back. Only the sum
+    // mod 65536 is wanted, so the 16-bit lanes may wrap.
+    quint64 raw = 0;
+    quint64 total = 0;
     qint64 i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-    __m128i accHi = zero;
-    __m128i accLo = zero;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        // Little-endian lanes: the low byte of each 16-bit lane is the even (high) byte.
-        accHi = _mm_add_epi64(accHi, _mm_sad_epu8(_mm_and_si128(v, lowBytes), zero));
-        accLo = _mm_add_epi64(accLo, _mm_sad_epu8(_mm_srli_epi16(v, 8), zero));
+    __m128i raw0 = zero, raw1 = zero, raw2 = zero, raw3 = zero;
+    __m128i sum0 = zero, sum1 = zero, sum2 = zero, sum3 = zero;
+    // Four independent chains keep the adds from waiting on each other.
+    for (; i + 64 <= n; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 48));
+        raw0 = _mm_add_epi16(raw0, a);
+        raw1 = _mm_add_epi16(raw1, b);
+        raw2 = _mm_add_epi16(raw2, c);
+        raw3 = _mm_add_epi16(raw3, d);
+        sum0 = _mm_add_epi64(sum0, _mm_sad_epu8(a, zero));
+        sum1 = _mm_add_epi64(sum1, _mm_sad_epu8(b, zero));
+        sum2 = _mm_add_epi64(sum2, _mm_sad_epu8(c, zero));
+        sum3 = _mm_add_epi64(sum3, _mm_sad_epu8(d, zero));
     }
+    raw = laneSum(_mm_add_epi16(_mm_add_epi16(raw0, raw1), _mm_add_epi16(raw2, raw3)));
     alignas(16) quint64 lanes[2];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), accHi);
-    hi = lanes[0] + lanes[1];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), accLo);
-    lo = lanes[0] + lanes[1];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes),
+                    _mm_add_epi64(_mm_add_epi64(sum0, sum1), _mm_add_epi64(sum2, sum3)));
+    total = lanes[0] + lanes[1];
 #endif
     for (; i + 1 < n; i += 2) {
-        hi += static_cast<unsigned char>(data[i]);
-        lo += static_cast<unsigned char>(data[i + 1]);
+        const quint64 hi = static_cast<unsigned char>(data[i]);
+        const quint64 lo = static_cast<unsigned char>(data[i + 1]);
+        raw += hi + 256 * lo;
+        total += hi + lo;
     }
-    return hi * 256 + lo;
+    const quint64 lo = ((raw - total) * 65279) & 0xFFFF;
+    const quint64 hi = (total - lo) & 0xFFFF;
+    return (hi * 256 + lo) & 0xFFFF;
 }
 
 std::optional<int> CalcRomChecksum(platform::BinaryFile& file, const QString& path,

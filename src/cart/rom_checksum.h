@@ -27,10 +27,10 @@ QString volumeProgressCaption(int volume);
 std::optional<int> CalcRomChecksum(platform::BinaryFile& file, const QString& path,
                                    const QString& type, const ChecksumProgress& onProgress = {});
 
-// Sums over bytes in memory, the building blocks of the above (mod 2^64).
-// Plain order: each pair (hi, lo) adds hi * 256 + lo; n is even.
+// Sums over bytes in memory, the building blocks of the above.
+// Plain order: the sum of the words hi * 256 + lo of each byte pair, mod 65536; n is even.
 quint64 plainWordSum(const char* data, qint64 n);
-// Plain bytes: their sum.
+// The sum of the bytes.
 quint64 byteSum(const char* data, qint64 n);
 
 } // namespace quillon::cart

@@ -161,3 +161,18 @@ TEST(RomChecksum, NothingToSum)
     BinaryFile closed;
     EXPECT_EQ(CalcRomChecksum(closed, dir.file("p.bin"), kTypeBin), std::nullopt);
 }
+
+TEST(RomChecksum, WordSumOfAnyLength)
+{
+    const QByteArray bytes = plainImage(4096, 3);
+    for (const qint64 n :
+         {qint64(0), qint64(2), qint64(62), qint64(64), qint64(130), qint64(4096)}) {
+        quint64 sum = 0;
+        for (qint64 i = 0; i + 1 < n; i += 2)
+            sum += quint64(quint8(bytes.at(i))) * 256 + quint8(bytes.at(i + 1));
+        EXPECT_EQ(plainWordSum(bytes.constData(), n), sum % 65536) << n;
+    }
+    const QByteArray ff(4096, char(0xFF));
+    EXPECT_EQ(plainWordSum(ff.constData(), ff.size()), (quint64(2048) * 65535) % 65536);
+    EXPECT_EQ(byteSum(ff.constData(), 4095), quint64(4095) * 255);
+}
