@@ -1,5 +1,6 @@
 #include "browser/launch.h"
 #include "platform/resources.h"
+#include "platform/termination_signals.h"
 
 #include <QApplication>
 
@@ -8,11 +9,14 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     quillon::platform::initResources();
+    quillon::platform::quitOnTerminationSignals();
 
     QStringList args = QApplication::arguments();
     args.removeFirst();
     quillon::browser::Launch window;
+    // A start with a path launches it and ends here, without the unload steps.
     if (!window.startUp(args))
         return 0;
+    // Closing the window, quitting and SIGTERM all reach Launch::shutdown once.
     return QApplication::exec();
 }

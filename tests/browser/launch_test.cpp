@@ -1,11 +1,19 @@
-#include "browser/launch.h"
-#include "support/test_env.h"
+#include "browser/launch_fixture.h"
 
+#include "browser/rom_listing.h"
+#include "layout/lock_values.h"
+#include "platform/process_folder.h"
+#include "services/settings_store.h"
+#include "services/zip_access.h"
+#include "widgets/tray_icon.h"
+
+#include <QApplication>
+#include <QMenuBar>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
 
-#include <gtest/gtest.h>
-
-namespace quillon::browser {
+namespace quillon::browser::test {
 
 TEST(LaunchWindow, ProgramStartsAndShowsItsWindow)
 {
@@ -13,20 +21,588 @@ TEST(LaunchWindow, ProgramStartsAndShowsItsWindow)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
-    program.start(test::binaryFolder() + QStringLiteral("/quillon"), {});
+    program.start(quillon::test::binaryFolder() + QStringLiteral("/quillon"), {});
     ASSERT_TRUE(program.waitForStarted(10000));
     // Still running after a while: it reached the event loop with its window.
     EXPECT_FALSE(program.waitForFinished(1500));
+    // SIGTERM ends it through the orderly quit.
     program.terminate();
-    program.waitForFinished(5000);
+    EXPECT_TRUE(program.waitForFinished(5000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
 }
 
-TEST(LaunchWindow, TitleIsQuillon)
+TEST_F(LaunchTest, FirstStartShowsAnEmptyUnlockedWindow)
 {
-    Launch window;
-    ASSERT_TRUE(window.startUp({}));
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quillon"));
+    auto window = started();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quillon"));
+    EXPECT_EQ(window->List1->count(), 0);
+    EXPECT_TRUE(window->Diret().isEmpty());
+    for (QAction* item : window->mnu_dirs)
+        EXPECT_FALSE(item->isVisible());
+    EXPECT_FALSE(window->isLocked());
+    EXPECT_EQ(window->ShownEntry, QString());
 }
 
-} // namespace quillon::browser
+// ---------------------------------------------------------------- the ROM list
+
+struct ListCase
+{
+    const char* show;  // "0" all files, "1" rom files
+    const char* order; // "0" name, "1" type
+    QStringList expected;
+};
+
+TEST_F(LaunchTest, ListsTheFolderByFilterAndOrder)
+{
+    for (const char* name :
+         {"b.smd", "a.bin", "c.txt", "d.1", "game.2", "E.BIN", "readme", ".hidden.bin"})
+        folder.write(QLatin1String(name), "x");
+    QDir(folder.path()).mkdir(QStringLiteral("sub.bin"));
+
+    const ListCase cases[] = {
+        {"1", "0", {"a.bin", "b.smd", "d.1", "E.BIN"}},
+        {"1", "1", {"d.1", "a.bin", "E.BIN", "b.smd"}},
+        {"0", "0", {"a.bin", "b.smd", "c.txt", "d.1", "E.BIN", "game.2", "readme"}},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(std::string(c.show) + c.order);
+        setSetting(QStringLiteral("dir0"), folder.path());
+        setSetting(QStringLiteral("show"), QLatin1String(c.show));
+        setSetting(QStringLiteral("ordem"), QLatin1String(c.order));
+        auto window = started();
+        EXPECT_EQ(listed(*window), c.expected);
+        EXPECT_EQ(window->txtFiles->text(), QStringLiteral("%1 file(s)").arg(c.expected.size()));
+        EXPECT_EQ(window->txtarquivo->text(), QStringLiteral("Normal Archive"));
+        EXPECT_EQ(window->selectedEntry(), c.expected.first());
+    }
+}
+
+TEST_F(LaunchTest, FilterAndOrderItemsRebuildAndKeepTheSelection)
+{
+    for (const char* name : {"b.smd", "a.bin", "c.txt"})
+        folder.write(QLatin1String(name), "x");
+    setSetting(QStringLiteral("dir0"), folder.path());
+    auto window = started();
+    window->List1->setCurrentRow(1); // b.smd
+    window->mnu_showsub[0]->trigger();
+    EXPECT_TRUE(window->mnu_showsub[0]->isChecked());
+    EXPECT_FALSE(window->mnu_showsub[1]->isChecked());
+    EXPECT_EQ(listed(*window), (QStringList{"a.bin", "b.smd", "c.txt"}));
+    EXPECT_EQ(window->selectedEntry(), QStringLiteral("b.smd"));
+
+    // The checked item clicked again keeps its mark and rebuilds.
+    window->mnu_sortsub[1]->trigger();
+    window->mnu_sortsub[1]->trigger();
+    EXPECT_TRUE(window->mnu_sortsub[1]->isChecked());
+    EXPECT_EQ(listed(*window), (QStringList{"a.bin", "b.smd", "c.txt"}));
+    // Found by the linear search in type order as well.
+    EXPECT_EQ(window->selectedEntry(), QStringLiteral("b.smd"));
+
+    // A filtered-out entry gives way to the first one.
+    window->List1->setCurrentRow(2); // c.txt
+    window->mnu_showsub[1]->trigger();
+    EXPECT_EQ(window->selectedEntry(), QStringLiteral("a.bin"));
+}
+
+TEST_F(LaunchTest, RefreshKeyRebuildsWhateverHasTheFocus)
+{
+    folder.write(QStringLiteral("a.bin"), "x");
+    setSetting(QStringLiteral("dir0"), folder.path());
+    auto window = started();
+    ASSERT_EQ(window->List1->count(), 1);
+    folder.write(QStringLiteral("b.bin"), "x");
+    window->List1->setFocus();
+    for (Qt::KeyboardModifiers mods :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+          Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        window->List1->clear();
+        QTest::keyClick(window->List1, Qt::Key_F5, mods);
+        EXPECT_EQ(window->List1->count(), 2);
+    }
+    // One key, one rebuild, although it travels up to the window.
+    int rebuilds = 0;
+    QObject::connect(window->List1->model(), &QAbstractItemModel::modelReset, [&] { ++rebuilds; });
+    QTest::keyClick(window->List1, Qt::Key_F5);
+    EXPECT_EQ(rebuilds, 1);
+}
+
+TEST_F(LaunchTest, ArchiveListsItsMembersInZipMode)
+{
+    const QString archive =
+        folder.write(QStringLiteral("games.zip"),
+                     zipOf({"b.smd", "a.bin", "c.smd", "d.bin", "notes.txt", "sub/e.BIN"}));
+    setSetting(QStringLiteral("dir0"), archive);
+    setSetting(QStringLiteral("ordem"), QStringLiteral("1"));
+    auto window = started();
+    EXPECT_EQ(listed(*window), (QStringList{"b.smd", "c.smd", "a.bin", "d.bin", "sub/e.BIN"}));
+    EXPECT_EQ(window->txtarquivo->text(), QStringLiteral("ZIP file"));
+    EXPECT_TRUE(window->isZipMode());
+    EXPECT_EQ(window->List1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    window->mnu_sortsub[0]->trigger();
+    EXPECT_EQ(listed(*window), (QStringList{"a.bin", "b.smd", "c.smd", "d.bin", "sub/e.BIN"}));
+    window->mnu_showsub[0]->trigger();
+    EXPECT_EQ(window->List1->count(), 6);
+    EXPECT_EQ(window->txtFiles->text(), QStringLiteral("6 file(s)"));
+}
+
+TEST(MemberOrder, InsertsLikeTheMemberCallback)
+{
+    EXPECT_EQ(insertMembersInOrder({"b.smd", "A.bin", "a.BIN"}, true),
+              (QStringList{"A.bin", "a.BIN", "b.smd"}));
+    EXPECT_EQ(insertMembersInOrder({"b.smd", "a.bin", "c.smd", "d.bin"}, false),
+              (QStringList{"b.smd", "c.smd", "a.bin", "d.bin"}));
+    // Against one-at-a-time insertion at the callback's positions.
+    const QStringList arrivals = {"zeta.md", "Alpha.bin", "readme", "beta.SMD", "alpha.bin",
+                                  "x.1",     "Gamma.md",  "b.smd",  "notes",    "a b.bin"};
+    for (bool byName : {true, false}) {
+        QStringList oneByOne;
+        for (const QString& name : arrivals)
+            oneByOne.insert(services::zipInsertPosition(oneByOne, name, byName), name);
+        EXPECT_EQ(insertMembersInOrder(arrivals, byName), oneByOne) << byName;
+    }
+}
+
+// ---------------------------------------------------------------- location
+
+TEST_F(LaunchTest, RefusedLocationsLeaveEverythingAsItWas)
+{
+    folder.write(QStringLiteral("a.bin"), "x");
+    const QString text = folder.write(QStringLiteral("notes.txt"), "hello");
+    setSetting(QStringLiteral("dir0"), folder.path());
+    auto window = started();
+    for (const QString& location : {text, QString(), folder.file(QStringLiteral("gone"))}) {
+        dialogs.messages.clear();
+        window->setDiret(location);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Directory no longer exists"));
+        EXPECT_EQ(dialogs.messages[0].style, platform::kMsgCritical);
+        EXPECT_EQ(window->Diret(), folder.path());
+        EXPECT_EQ(listed(*window), (QStringList{"a.bin"}));
+    }
+    window->setDiret(QStringLiteral("/"));
+    EXPECT_EQ(window->Diret(), QStringLiteral("/"));
+}
+
+TEST_F(LaunchTest, EmptyFolderSwitchesTheFileCommandsOff)
+{
+    folder.write(QStringLiteral("notes.txt"), "x");
+    setSetting(QStringLiteral("dir0"), folder.path());
+    auto window = started();
+    EXPECT_EQ(window->txtFiles->text(), QStringLiteral("0 file(s)"));
+    for (QMenu* menu : {window->mnu_file, window->mnu_tool, window->mnu_conv}) {
+        EXPECT_EQ(menu->title(), QStringLiteral("Select a file!"));
+        EXPECT_FALSE(menu->menuAction()->isEnabled());
+    }
+    EXPECT_TRUE(window->BtnSobre->isEnabled());
+    EXPECT_FALSE(window->btnProp->isEnabled());
+    EXPECT_TRUE(window->mnufavorite->menuAction()->isEnabled());
+    EXPECT_FALSE(window->mnu_addfav->isEnabled());
+
+    window->EnableFileCommands(true);
+    EXPECT_EQ(window->mnu_file->title(), QStringLiteral("&File"));
+    EXPECT_EQ(window->mnu_tool->title(), QStringLiteral("&Tools"));
+    EXPECT_EQ(window->mnu_conv->title(), QStringLiteral("&Convert"));
+}
+
+TEST_F(LaunchTest, AtivadoSwitchesTheWholeWindowAndKeepsCaptions)
+{
+    auto window = started();
+    window->EnableFileCommands(false);
+    window->btnheader->setEnabled(false);
+    window->Ativado(false);
+    EXPECT_FALSE(window->picfundo->isEnabled());
+    EXPECT_FALSE(window->List1->isEnabled());
+    EXPECT_FALSE(window->mnu_opt->menuAction()->isEnabled());
+    EXPECT_FALSE(window->BtnSobre->isEnabled());
+    window->Ativado(true);
+    EXPECT_TRUE(window->btnheader->isEnabled());
+    EXPECT_TRUE(window->mnu_tool->menuAction()->isEnabled());
+    EXPECT_EQ(window->mnu_tool->title(), QStringLiteral("Select a file!"));
+    EXPECT_FALSE(window->mnu_addfav->isEnabled());
+}
+
+// ---------------------------------------------------------------- recent folders
+
+struct RecentCase
+{
+    QStringList before;
+    QString added;
+    QStringList after;
+};
+
+TEST_F(LaunchTest, RecentFoldersMoveToTheTopWithoutDuplicates)
+{
+    const QStringList abcde = {"A", "B", "C", "D", "E"};
+    const RecentCase cases[] = {
+        {abcde, "C", {"C", "A", "B", "D", "E"}},
+        {abcde, "F", {"F", "A", "B", "C", "D"}},
+        {abcde, "A", abcde},
+        {{"A", "B"}, "X", {"X", "A", "B", "", ""}},
+        {{"/roms"}, "/ROMS", {"/ROMS", "/roms", "", "", ""}},
+    };
+    for (const RecentCase& c : cases) {
+        clearWindowSettings();
+        for (int i = 0; i < c.before.size(); ++i)
+            setSetting(QStringLiteral("dir%1").arg(i), c.before[i]);
+        auto window = started();
+        window->AddRecentDir(c.added);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(window->recentDir(i), c.after[i]) << c.added.toStdString() << i;
+            EXPECT_EQ(window->mnu_dirs[i]->isVisible(), !c.after[i].isEmpty());
+            EXPECT_EQ(setting(QStringLiteral("dir%1").arg(i)), c.after[i]);
+        }
+    }
+}
+
+TEST_F(LaunchTest, StartUpShowsRecentFoldersUpToTheFirstEmptyOne)
+{
+    const QString other = folder.file(QStringLiteral("other"));
+    QDir().mkpath(other);
+    setSetting(QStringLiteral("dir0"), folder.path());
+    setSetting(QStringLiteral("dir1"), QStringLiteral("/roms/A&B"));
+    setSetting(QStringLiteral("dir3"), other);
+    auto window = started();
+    EXPECT_TRUE(window->mnu_dirs[0]->isVisible());
+    EXPECT_TRUE(window->mnu_dirs[1]->isVisible());
+    EXPECT_FALSE(window->mnu_dirs[2]->isVisible());
+    EXPECT_FALSE(window->mnu_dirs[3]->isVisible());
+    EXPECT_EQ(window->recentDir(1), QStringLiteral("/roms/A&B"));
+    EXPECT_EQ(window->mnu_dirs[1]->text(), QStringLiteral("/roms/A&&B"));
+    EXPECT_EQ(window->Diret(), folder.path());
+    EXPECT_EQ(platform::ProcessFolder(), QDir::cleanPath(folder.path() + QStringLiteral("/..")));
+}
+
+TEST_F(LaunchTest, RecentItemOpensAndMovesUpOnlyWhenAccepted)
+{
+    const QString other = folder.file(QStringLiteral("other"));
+    QDir().mkpath(other);
+    setSetting(QStringLiteral("dir0"), folder.path());
+    setSetting(QStringLiteral("dir1"), QStringLiteral("/no/such/folder"));
+    setSetting(QStringLiteral("dir2"), other);
+    auto window = started();
+    window->mnu_dirs[2]->trigger();
+    EXPECT_EQ(window->Diret(), other);
+    EXPECT_EQ(window->recentDir(0), other);
+    dialogs.messages.clear();
+    window->mnu_dirs[2]->trigger(); // "/no/such/folder" is item 2 now
+    EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("Directory no longer exists"));
+    EXPECT_EQ(window->recentDir(2), QStringLiteral("/no/such/folder"));
+    EXPECT_EQ(window->Diret(), other);
+}
+
+TEST_F(LaunchTest, OpenZipCommandChecksTheFileAndTheTemporaryFolder)
+{
+    const QString archive = folder.write(QStringLiteral("g.zip"), zipOf({"a.bin"}));
+    const QString fake = folder.write(QStringLiteral("fake.zip"), "not a zip");
+    auto window = started();
+    dialogs.answerText(fake);
+    window->mnu_openzip->trigger();
+    EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("The selected file isn't a valid ZIP volume!"));
+    EXPECT_TRUE(window->Diret().isEmpty());
+
+    dialogs.messages.clear();
+    dialogs.answerText(archive);
+    window->mnu_openzip->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].style, platform::kMsgExclamation);
+    EXPECT_EQ(window->Diret(), archive);
+    EXPECT_EQ(window->recentDir(0), archive);
+
+    dialogs.messages.clear();
+    dialogs.answerText(folder.path());
+    window->mnu_settemp->trigger();
+    EXPECT_EQ(setting(QStringLiteral("temp")), folder.path());
+    dialogs.answerText(archive);
+    window->mnu_openzip->trigger();
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// ---------------------------------------------------------------- start-up and shut-down
+
+TEST_F(LaunchTest, StartUpRunsTheForeignStepsInOrder)
+{
+    QStringList steps;
+    Launch window;
+    auto step = [&](const char* name) { return [&steps, name] { steps << QLatin1String(name); }; };
+    window.hooks.createTabStrip = step("tabs");
+    window.hooks.createTrackbars = step("trackbars");
+    window.hooks.setPaneDefaults = step("defaults");
+    window.hooks.hookSliders = step("hooks");
+    window.hooks.setPanePictures = step("pictures");
+    window.hooks.checkFirstRun = step("firstRun");
+    window.hooks.paintTabs = step("paint");
+    window.hooks.updateRomStatus = step("status");
+    window.browserHooks.refreshFavoritesMenu = step("favorites");
+    window.startUp({});
+    EXPECT_EQ(steps, (QStringList{"favorites", "tabs", "trackbars", "defaults", "hooks", "pictures",
+                                  "firstRun", "paint", "status"}));
+}
+
+TEST_F(LaunchTest, CommandLineStartLaunchesAndSkipsTheRest)
+{
+    setSetting(QStringLiteral("LaunchX"), QStringLiteral("123"));
+    const QString rom = folder.write(QStringLiteral("my \"game\".bin"), "x");
+    QStringList steps;
+    QString launched;
+    {
+        Launch window;
+        window.hooks.setPaneDefaults = [&] { steps << QStringLiteral("defaults"); };
+        window.hooks.openAndLaunchRom = [&](const QString& path) { launched = path; };
+        const QStringList words = rom.split(QLatin1Char(' '));
+        EXPECT_FALSE(window.startUp(words));
+        window.shutdown(); // the program ends without the unload steps
+    }
+    EXPECT_EQ(launched, rom);
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_EQ(setting(QStringLiteral("LaunchX")), QStringLiteral("123"));
+}
+
+TEST_F(LaunchTest, ClosingStoresThePositionThatTheNextStartRestores)
+{
+    {
+        auto window = started();
+        window->move(100, 50);
+        QCoreApplication::processEvents();
+        int saves = 0;
+        window->hooks.saveEmuOptions = [&](const QString&) { ++saves; };
+        window->close();
+        window->shutdown();
+        EXPECT_EQ(saves, 0); // "Save Settings on E&xit" unchecked
+    }
+    EXPECT_EQ(setting(QStringLiteral("LaunchX")), QStringLiteral("1500"));
+    EXPECT_EQ(setting(QStringLiteral("LaunchY")), QStringLiteral("750"));
+    auto again = started();
+    EXPECT_EQ(again->pos(), QPoint(100, 50));
+}
+
+TEST_F(LaunchTest, ExitSavesOptionsOnlyWhenAsked)
+{
+    folder.write(QStringLiteral("a.bin"), "x");
+    struct Case
+    {
+        const char* savex;
+        const char* cart;
+        bool withEntry;
+        QStringList saved;
+    };
+    const Case cases[] = {
+        {"True", "False", true, {"Settings"}},
+        {"True", "True", true, {"Cartridge"}},
+        {"True", "True", false, {}}, // per-cartridge values of no entry are not written
+        {"False", "True", true, {}},
+    };
+    for (const Case& c : cases) {
+        setSetting(QStringLiteral("savex"), QLatin1String(c.savex));
+        setSetting(QStringLiteral("cart"), QLatin1String(c.cart));
+        if (c.withEntry)
+            setSetting(QStringLiteral("dir0"), folder.path());
+        else
+            services::DeleteSetting(QStringLiteral("Settings"), QStringLiteral("dir0"));
+        auto window = started();
+        QStringList saved;
+        window->hooks.saveEmuOptions = [&](const QString& section) { saved << section; };
+        window->close();
+        EXPECT_EQ(saved, c.saved) << c.savex << c.cart << c.withEntry;
+    }
+}
+
+TEST_F(LaunchTest, ShutDownClosesTheOtherWindowsByCode)
+{
+    auto window = started();
+    QWidget other;
+    other.setObjectName(QStringLiteral("frmProp"));
+    other.show();
+    window->close();
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_TRUE(other.property("closingByCode").toBool());
+}
+
+// ---------------------------------------------------------------- interface lock
+
+struct LockCase
+{
+    const char* genpass;
+    const char* genmenu;
+    bool locked;
+    bool menusHidden;
+};
+
+TEST_F(LaunchTest, InterfaceLockSetsTheCaptionAndMayHideTheMenus)
+{
+    const LockCase cases[] = {
+        {"secret", "1", true, true},   {"secret", "0", true, false},
+        {"secret", " 1", true, false}, {"secret", "true", true, false},
+        {"", "1", false, false},
+    };
+    for (const LockCase& c : cases) {
+        SCOPED_TRACE(std::string(c.genpass) + "/" + c.genmenu);
+        layout::SaveLockValue(layout::kLockPasswordValue, QLatin1String(c.genpass));
+        layout::SaveLockValue(layout::kLockMenuValue, QLatin1String(c.genmenu));
+        auto window = started();
+        EXPECT_EQ(window->isLocked(), c.locked);
+        EXPECT_EQ(window->mnu_lockcont->text(),
+                  c.locked ? QStringLiteral("Un&lock interface settings...")
+                           : QStringLiteral("&Lock Interface Settings..."));
+        EXPECT_EQ(window->pictool->isVisible(), !c.menusHidden);
+        QStringList visible;
+        for (QAction* top : window->menuBar()->actions()) {
+            if (top->isVisible())
+                visible << top->text();
+        }
+        QStringList visibleOptions;
+        for (QAction* item : window->mnu_opt->actions()) {
+            if (item->isVisible() && !item->isSeparator())
+                visibleOptions << item->text();
+        }
+        if (c.menusHidden) {
+            EXPECT_EQ(visible, QStringList{"&Options"});
+            EXPECT_EQ(visibleOptions, QStringList{"Un&lock interface settings..."});
+        } else {
+            EXPECT_EQ(visible.size(), 7);
+        }
+        EXPECT_TRUE(window->picstatus->isVisible());
+        EXPECT_TRUE(window->List1->isVisible());
+    }
+}
+
+// ---------------------------------------------------------------- frame, tray, greeting
+
+TEST_F(LaunchTest, ResizeKeepsTheFrameFitted)
+{
+    auto window = started();
+    for (int width : {500, 800}) {
+        window->resize(width, 400);
+        QCoreApplication::processEvents();
+        QWidget* client = window->centralWidget();
+        EXPECT_EQ(window->pictool->width(), client->width());
+        EXPECT_EQ(window->Line1->width(), client->width());
+        EXPECT_EQ(window->picfundo->width(), client->width());
+        EXPECT_EQ(window->picfundo->height(), client->height() - 27 - 17);
+        EXPECT_EQ(window->picstatus->geometry(),
+                  QRect(0, client->height() - 17, client->width(), 17));
+        EXPECT_EQ(window->BtnSobre->x(), client->width() - 20 - 4);
+    }
+    const int before = window->picfundo->height();
+    window->resize(500, 20 + window->centralWidget()->y());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->picfundo->height(), before); // a negative height is not taken
+}
+
+TEST_F(LaunchTest, LockedWindowSpringsBackToItsStoredSize)
+{
+    setSetting(QStringLiteral("WF"), QStringLiteral("9000"));
+    layout::SaveLockValue(layout::kLockPasswordValue, QStringLiteral("secret"));
+    auto window = started();
+    window->resize(300, 200);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->formWidthTwips(), 9000);
+    EXPECT_EQ(window->formHeightTwips(), 5190);
+}
+
+namespace {
+
+struct FakeTray : widgets::TrayBackend
+{
+    static inline bool present = true;
+    static inline QStringList calls;
+    bool available() const override { return present; }
+    void add(const QIcon&, const QString& tip) override { calls << QStringLiteral("add ") + tip; }
+    bool remove() override
+    {
+        calls << QStringLiteral("remove");
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(LaunchTest, MinimisingIntoTheTrayAndBack)
+{
+    FakeTray::calls.clear();
+    FakeTray::present = true;
+    widgets::clsTrayIcon::setBackendFactory([] { return std::make_unique<FakeTray>(); });
+    setSetting(QStringLiteral("tray"), QStringLiteral("True"));
+    auto window = started();
+    window->showMinimized();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(FakeTray::calls, QStringList{"add Click here to activate Quillon"});
+    window->Form_MouseMove(516);
+    window->Form_MouseMove(515);
+    EXPECT_FALSE(window->isVisible());
+    window->Form_MouseMove(513);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(FakeTray::calls.last(), QStringLiteral("remove"));
+
+    // Without a notification area the window minimises normally and stays reachable.
+    FakeTray::present = false;
+    FakeTray::calls.clear();
+    window->showMinimized();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(FakeTray::calls.isEmpty());
+    window.reset();
+    widgets::clsTrayIcon::setBackendFactory(nullptr);
+}
+
+TEST_F(LaunchTest, GreetingOnItsDayOnly)
+{
+    for (const auto& [day, title] :
+         {std::pair{QDate(2026, 3, 14), "Happy birthday, Tavik! - Quillon"},
+          std::pair{QDate(2026, 3, 15), "Quillon"}}) {
+        Launch window;
+        window.today = [day = day] { return day; };
+        window.startUp({});
+        EXPECT_EQ(window.windowTitle(), QLatin1String(title));
+    }
+}
+
+TEST_F(LaunchTest, ToolbarAndStatusStripAsDesigned)
+{
+    auto window = started();
+    struct Button
+    {
+        widgets::CmdX* button;
+        int left;
+        const char* tip;
+        QAction* runs;
+    };
+    const Button buttons[] = {
+        {window->btnProp, 5, "Properties", window->mnu_infos},
+        {window->btnDeleta, 32, "Delete", window->mnu_delete},
+        {window->btnheader, 59, "Set header information...", window->mnu_header},
+        {window->btncrc, 86, "Check CRC", window->mnu_crc},
+        {window->Btnlista, 113, "Create ROM List...", window->mnu_lista},
+        {window->BtnImagem, 140, "Set preview image", window->mnu_previmg},
+        {window->BtnSobre, window->pictool->width() - 24, "About Quillon", window->mnu_sobre},
+    };
+    window->EnableFileCommands(true);
+    for (const Button& b : buttons) {
+        EXPECT_EQ(b.button->geometry(), QRect(b.left, 4, 20, 20)) << b.tip;
+        EXPECT_EQ(b.button->toolTip(), QLatin1String(b.tip));
+        QSignalSpy spy(b.runs, &QAction::triggered);
+        QTest::mouseClick(b.button, Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_EQ(spy.count(), 1) << b.tip;
+    }
+    EXPECT_EQ(window->pictool->height(), 27);
+    EXPECT_EQ(window->picstatus->height(), 17);
+    const std::pair<QLabel*, QRect> labels[] = {
+        {window->txtFiles, QRect(2, 2, 65, 14)},   {window->txtbits, QRect(71, 2, 65, 14)},
+        {window->txtRAM, QRect(140, 2, 123, 14)},  {window->txtarquivo, QRect(267, 2, 88, 14)},
+        {window->txtTipo, QRect(359, 2, 190, 14)},
+    };
+    for (const auto& [label, rect] : labels)
+        EXPECT_EQ(label->geometry(), rect) << label->objectName().toStdString();
+    EXPECT_FALSE(window->mnu_copy->icon().isNull());
+    EXPECT_FALSE(window->btnProp->Picture().isNone());
+    EXPECT_EQ(window->mnu_delete->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(window->mnu_infos->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+}
+
+} // namespace quillon::browser::test

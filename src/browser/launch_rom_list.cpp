@@ -1,0 +1,285 @@
+// The current location, the ROM list and the recent folders of the main window.
+#include "browser/launch.h"
+
+#include "browser/rom_listing.h"
+#include "cart/string_helpers.h"
+#include "platform/file_system.h"
+#include "platform/user_dialogs.h"
+#include "services/common_dialogs.h"
+#include "services/file_helpers.h"
+#include "services/settings_store.h"
+#include "services/zip_access.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+namespace quillon::browser {
+
+using platform::MsgBox;
+using services::GetCurrentFolder;
+using services::GetSetting;
+using services::IsZipArchive;
+using services::SaveSetting;
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+const QString kTempFolderNotice = QStringLiteral(
+    "You must set a temporary folder (in 'Options' menu) in order to use ZIP files!");
+
+// The hourglass for the length of a command, whatever path leaves it.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QString blanksRemoved(const QString& s)
+{
+    return cart::RemoveChar(s, QLatin1Char(' '));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- current location
+
+void Launch::setDiret(const QString& location)
+{
+    const bool accepted = platform::FileOrDirExists(location, false) ||
+                          (platform::FileOrDirExists(location, true) && IsZipArchive(location));
+    if (!accepted) {
+        MsgBox(QStringLiteral("Directory no longer exists"), platform::kMsgCritical);
+        CheckSelectionChange();
+        return;
+    }
+    m_diret = location;
+    ShownEntry.clear();
+    setWindowTitle(platform::kAppTitle);
+    txtarquivo->setText(kNormalArchiveCaption);
+    MontaFile();
+    if (List1->count() == 0)
+        EnableFileCommands(false);
+}
+
+// ---------------------------------------------------------------- the ROM list
+
+void Launch::MontaFile()
+{
+    const QString previous = selectedEntry();
+    const RomFilter filter = showsAllFiles() ? RomFilter::AllFiles : RomFilter::RomFiles;
+    const bool byName = sortsByName();
+
+    if (!IsZipArchive(m_diret)) {
+        const QString folder = GetCurrentFolder(m_diret);
+        QStringList names;
+        for (const QString& pattern : folderPatterns(filter))
+            names.append(listFolder(folder, pattern));
+        // The old entries stay visible while the folder is read.
+        List1->clear();
+        if (!names.isEmpty()) {
+            if (byName)
+                cart::ShellSortStrings(names);
+            else
+                services::SortByExtension(names);
+            List1->addItems(names);
+        }
+        List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    } else {
+        List1->clear();
+        // The members arrive in archive order and go in at their places in the list's order.
+        QStringList members;
+        services::ZipListMembers(m_diret, zipPatterns(filter), members);
+        List1->addItems(insertMembersInOrder(members, byName));
+        txtarquivo->setText(kZipFileCaption);
+        QPalette blue = txtarquivo->palette();
+        blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+        txtarquivo->setPalette(blue);
+        // No horizontal extent in ZIP mode.
+        List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    SelectRomByName(previous);
+    CheckSelectionChange();
+    txtFiles->setText(QStringLiteral("%1 file(s)").arg(List1->count()));
+}
+
+bool Launch::SelectRomByName(const QString& name)
+{
+    const int n = List1->count();
+    if (n == 0)
+        return false;
+    const QString key = blanksRemoved(name);
+    auto compareAt = [&](int row) {
+        return cart::textCompare(key, blanksRemoved(List1->item(row)->text()));
+    };
+    auto select = [&](int row) {
+        // Selecting from code raises no handler of the window.
+        List1->setCurrentRow(row);
+    };
+    int low = 0;
+    int high = n - 1;
+    while (high >= low) {
+        const int middle = low + (high - low) / 2;
+        const int c = compareAt(middle);
+        if (c < 0) {
+            high = middle - 1;
+        } else if (c > 0) {
+            low = middle + 1;
+        } else {
+            select(middle);
+            return true;
+        }
+    }
+    // Type order and archive order are not sorted by this key: look at every entry too.
+    for (int row = 0; row < n; ++row) {
+        if (compareAt(row) == 0) {
+            select(row);
+            return true;
+        }
+    }
+    select(0);
+    return false;
+}
+
+void Launch::mnu_showsub_Click(int index)
+{
+    for (QAction* item : mnu_showsub)
+        item->setChecked(false);
+    mnu_showsub[index]->setChecked(true);
+    MontaFile();
+}
+
+void Launch::mnu_sortsub_Click(int index)
+{
+    for (QAction* item : mnu_sortsub)
+        item->setChecked(false);
+    mnu_sortsub[index]->setChecked(true);
+    MontaFile();
+}
+
+void Launch::mnuTitle_Click(int index)
+{
+    // The window's title choice; the status refresh reads which item is checked.
+    for (QAction* item : mnuTitle)
+        item->setChecked(false);
+    mnuTitle[index]->setChecked(true);
+}
+
+// ---------------------------------------------------------------- selection and status
+
+void Launch::CheckSelectionChange()
+{
+    const QString text = selectedEntry();
+    if (text == ShownEntry)
+        return;
+    ShownEntry = text;
+    UpdateRomStatus();
+    if (hooks.showCurrentPane)
+        hooks.showCurrentPane();
+}
+
+void Launch::UpdateRomStatus()
+{
+    if (hooks.updateRomStatus) {
+        hooks.updateRomStatus();
+        return;
+    }
+    // Without the full refresh only the command states follow the list.
+    if (List1->count() == 0)
+        EnableFileCommands(false);
+    else if (!selectedEntry().isEmpty())
+        EnableFileCommands(true);
+}
+
+void Launch::JogosSalvos()
+{
+    if (hooks.jogosSalvos)
+        hooks.jogosSalvos();
+}
+
+int Launch::ProcMsg(qintptr hwnd, int message, qintptr wParam, qintptr lParam)
+{
+    if (hooks.procMsg)
+        hooks.procMsg(hwnd, message, wParam, lParam);
+    return 0;
+}
+
+// ---------------------------------------------------------------- recent folders
+
+QString Launch::recentDir(int index) const
+{
+    return mnu_dirs[index]->data().toString();
+}
+
+void Launch::setRecentDir(int index, const QString& location)
+{
+    QAction* item = mnu_dirs[index];
+    item->setData(location);
+    // A "&" in a path is text, not a mnemonic.
+    item->setText(QString(location).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    item->setVisible(true);
+}
+
+void Launch::AddRecentDir(const QString& location)
+{
+    QString carried = location;
+    for (int i = 0; i < 5; ++i) {
+        const QString remembered = recentDir(i);
+        setRecentDir(i, carried);
+        carried = remembered;
+        if (carried == location || carried.isEmpty())
+            break;
+    }
+    for (int i = 0; i < 5; ++i)
+        SaveSetting(kSettings, QStringLiteral("dir%1").arg(i), recentDir(i));
+}
+
+void Launch::mnu_dirs_Click(int index)
+{
+    WaitCursor hourglass;
+    const QString location = recentDir(index);
+    ShownEntry.clear();
+    setDiret(location);
+    if (m_diret == location)
+        AddRecentDir(location);
+}
+
+void Launch::mnu_opendir_Click()
+{
+    const QString folder =
+        services::BrowseForFolderDialog(this, QStringLiteral("Choose a ROM directory"));
+    if (folder.isEmpty())
+        return;
+    setDiret(folder);
+    AddRecentDir(folder);
+}
+
+void Launch::mnu_openzip_Click()
+{
+    const QString archive =
+        services::ShowOpenDialog(QStringLiteral("Choose a ZIP directory"),
+                                 QStringLiteral("Zipped volumes|*.zip"), 0, this, m_diret);
+    if (archive.isEmpty())
+        return;
+    if (!IsZipArchive(archive)) {
+        MsgBox(QStringLiteral("The selected file isn't a valid ZIP volume!"),
+               platform::kMsgCritical);
+        return;
+    }
+    setDiret(archive);
+    if (!platform::FileOrDirExists(GetSetting(kSettings, QStringLiteral("temp")), false))
+        MsgBox(kTempFolderNotice, platform::kMsgExclamation);
+    AddRecentDir(archive);
+}
+
+void Launch::mnu_settemp_Click()
+{
+    const QString folder =
+        services::BrowseForFolderDialog(this, QStringLiteral("Choose temporary directory"));
+    if (!folder.isEmpty())
+        SaveSetting(kSettings, QStringLiteral("temp"), folder);
+}
+
+} // namespace quillon::browser

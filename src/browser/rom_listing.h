@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// How the ROM list is gathered: folder listings by pattern, archive members, the orders.
+namespace quillon::browser {
+
+// The two rows of the "Sho&w" filter.
+enum class RomFilter { AllFiles, RomFiles };
+
+// Folder patterns of a filter, queried in this order ("*" lists names with or without a dot).
+QStringList folderPatterns(RomFilter filter);
+// The pattern text handed to the archive listing ("*.*" means every member).
+QString zipPatterns(RomFilter filter);
+
+// Names of the regular, non-hidden files of folder that match pattern without regard to case,
+// in the order the file system gives them.
+QStringList listFolder(const QString& folder, const QString& pattern);
+
+// Inserts members in arrival order into an empty list the way the member callback does: by
+// name, each before the first entry that sorts after it; by type, into the group of its
+// extension (groups in order of first arrival), before the first of the group sorting after it.
+QStringList insertMembersInOrder(const QStringList& arrivals, bool byName);
+
+} // namespace quillon::browser
