@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPoint>
+#include <QWidget>
+
+class QLabel;
+
+namespace quillon::services {
+
+// The preview picture window beside the main window. Creating it places it where it was last
+// left ("prevX"/"prevY" of section "Settings", twips), else under the main window, and shows
+// it. It takes the size of each picture given to Imagem, is dragged by its picture, and does
+// not close for the user: Unload (or the end of the program or session) closes it, stores its
+// position and deletes it. Keep a QPointer.
+class frmPic : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmPic(QWidget* owner = nullptr);
+
+    void Imagem(const QPixmap& picture);
+    // Closes the window by code.
+    void Unload();
+
+    QLabel* Picture1 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Form_Load();
+    void Form_Resize();
+    void Picture1_MouseDown(const QPoint& globalPos);
+    QPoint defaultPosition() const;
+    void savePosition();
+
+    bool m_closingByProgram = false;
+    bool m_manualDrag = false;
+    QPoint m_dragStart;
+    QPoint m_windowStart;
+};
+
+} // namespace quillon::services
