@@ -201,6 +201,8 @@ void Launch::buildMenus()
     mnuTitle[0] = addItem(mnuNomeCapt, "mnuTitle(0)", QStringLiteral("Overseas name"));
     mnuTitle[1] = addItem(mnuNomeCapt, "mnuTitle(1)", QStringLiteral("Domestic name"));
     for (int i = 0; i < 2; ++i) {
+        for (QAction* item : {mnu_sortsub[i], mnu_showsub[i], mnuTitle[i]})
+            item->setCheckable(true);
         connect(mnu_sortsub[i], &QAction::triggered, this, [this, i] { mnu_sortsub_Click(i); });
         connect(mnu_showsub[i], &QAction::triggered, this, [this, i] { mnu_showsub_Click(i); });
         connect(mnuTitle[i], &QAction::triggered, this, [this, i] { mnuTitle_Click(i); });

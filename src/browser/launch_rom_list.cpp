@@ -74,9 +74,7 @@ void Launch::MontaFile()
 
     if (!IsZipArchive(m_diret)) {
         const QString folder = GetCurrentFolder(m_diret);
-        QStringList names;
-        for (const QString& pattern : folderPatterns(filter))
-            names.append(listFolder(folder, pattern));
+        QStringList names = listFolder(folder, folderPatterns(filter));
         // The old entries stay visible while the folder is read.
         List1->clear();
         if (!names.isEmpty()) {

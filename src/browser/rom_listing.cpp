@@ -3,6 +3,7 @@
 #include "cart/string_helpers.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <vector>
@@ -23,11 +24,24 @@ QString zipPatterns(RomFilter filter)
                                          : QStringLiteral("*.bin;*.smd;*.md;*.1");
 }
 
-QStringList listFolder(const QString& folder, const QString& pattern)
+QStringList listFolder(const QString& folder, const QStringList& patterns)
 {
     // Without QDir::Hidden and QDir::System: no dot files, FIFOs, sockets or devices.
-    QDir dir(folder);
-    return dir.entryList({pattern}, QDir::Files, QDir::Unsorted);
+    const QStringList all = QDir(folder).entryList(QDir::Files, QDir::Unsorted);
+    QStringList names;
+    for (const QString& pattern : patterns) {
+        if (pattern == QLatin1String("*")) {
+            names.append(all);
+            continue;
+        }
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
+                                    QRegularExpression::CaseInsensitiveOption);
+        for (const QString& name : all) {
+            if (re.match(name).hasMatch())
+                names.append(name);
+        }
+    }
+    return names;
 }
 
 namespace {

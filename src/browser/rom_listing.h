@@ -14,9 +14,9 @@ QStringList folderPatterns(RomFilter filter);
 // The pattern text handed to the archive listing ("*.*" means every member).
 QString zipPatterns(RomFilter filter);
 
-// Names of the regular, non-hidden files of folder that match pattern without regard to case,
-// in the order the file system gives them.
-QStringList listFolder(const QString& folder, const QString& pattern);
+// Names of the regular, non-hidden files of folder: for each pattern in turn, those that match
+// it without regard to case, in the order the file system gives them. The folder is read once.
+QStringList listFolder(const QString& folder, const QStringList& patterns);
 
 // Inserts members in arrival order into an empty list the way the member callback does: by
 // name, each before the first entry that sorts after it; by type, into the group of its
