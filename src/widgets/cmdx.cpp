@@ -9,8 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 namespace quillon::widgets {
 
@@ -525,13 +523,21 @@ void CmdX::paintEvent(QPaintEvent*)
     else
         painter.drawPixmap(0, 0, m_face);
     if (m_keyboardFocus && hasFocus()) {
-        // Shown over the face, only after the focus came from the keyboard.
+        // A dotted frame inside the rings, over the face (which is kept), only after the
+        // focus came from the keyboard.
         const int inset = int(m_borderWidth) + 1;
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = rect().adjusted(inset, inset, -inset, -inset);
-        option.backgroundColor = color(m_backColor);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        const QRect r = rect().adjusted(inset, inset, -inset - 1, -inset - 1);
+        const QColor dots = color(m_foreColor);
+        if (r.width() > 0 && r.height() > 0) {
+            for (int x = r.left(); x <= r.right(); x += 2) {
+                painter.fillRect(x, r.top(), 1, 1, dots);
+                painter.fillRect(x, r.bottom(), 1, 1, dots);
+            }
+            for (int y = r.top(); y <= r.bottom(); y += 2) {
+                painter.fillRect(r.left(), y, 1, 1, dots);
+                painter.fillRect(r.right(), y, 1, 1, dots);
+            }
+        }
     }
 }
 

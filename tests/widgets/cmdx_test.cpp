@@ -421,6 +421,24 @@ TEST(CmdX, KeyEventsArePassedOn)
     EXPECT_EQ(presses.at(1).at(0).toInt(), 'x');
 }
 
+TEST(CmdX, KeyboardFocusShowsAFrameOverTheFace)
+{
+    Fixture f(captionBag("OK"));
+    f.showActive();
+    f.leave();
+    const QImage face = f.face().convertToFormat(QImage::Format_RGB32);
+    auto shown = [&] { return f.button->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    f.button->clearFocus(); // activation may have given it the focus already
+    EXPECT_EQ(shown(), face);
+    f.button->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(f.button->hasFocus());
+    EXPECT_NE(shown(), face);
+    EXPECT_EQ(f.face().convertToFormat(QImage::Format_RGB32), face); // the face itself is kept
+    f.button->clearFocus();
+    f.button->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(shown(), face);
+}
+
 TEST(CmdX, IntervalZeroStopsTheHoverTimer)
 {
     Fixture f(captionBag("OK"));
