@@ -1,6 +1,7 @@
 #include "sessions/emulator_sessions.h"
 
 #include "browser/launch.h"
+#include "browser/status_refresh.h"
 #include "cart/header_fields.h"
 #include "platform/file_system.h"
 #include "platform/message_hook.h"
@@ -45,6 +46,7 @@ void EmulatorSessions::fillHooks()
     h.setPanePictures = [this] { setPanePictures(); };
     h.checkFirstRun = [this] { CheckFirstRun(); };
     h.paintTabs = [this] { paintTabs(); };
+    h.updateRomStatus = [this] { browser::UpdateRomStatus(m_launch, *this); };
     h.showCurrentPane = [this] { Picture1_MouseDown(0, 0, -1, 0); };
     h.saveEmuOptions = [this](const QString& section) { SaveEmuOptions(section); };
     h.releaseTrackbars = [this] { releaseTrackbars(); };
