@@ -88,6 +88,19 @@ void frmmessage::showEvent(QShowEvent* event)
 
 void frmmessage::Form_Activate()
 {
+    // Captions wider than the designed buttons widen all three alike, and the dialog with them.
+    int buttonWidth = CmdYes->width();
+    for (QPushButton* button : {CmdYes, CmdNo, CmdCancel})
+        buttonWidth = std::max(buttonWidth, button->sizeHint().width());
+    if (buttonWidth > CmdYes->width()) {
+        const int gap = CmdNo->x() - CmdYes->geometry().right() - 1;
+        int x = CmdYes->x();
+        for (QPushButton* button : {CmdYes, CmdNo, CmdCancel}) {
+            button->setGeometry(x, button->y(), buttonWidth, button->height());
+            x += buttonWidth + gap;
+        }
+        setFixedSize(std::max(width(), CmdCancel->geometry().right() + 1 + CmdYes->x()), height());
+    }
     // A long text may need more than the designed height: the label grows and the buttons and
     // the dialog move down, so nothing is clipped.
     const int designHeight = twipsToPixels(855);

@@ -102,6 +102,19 @@ TEST(FrmMessage, TextIsCentredAboveTheButtonsAndLongTextsFit)
     EXPECT_LE(longText.CmdYes->geometry().bottom(), longText.height());
 }
 
+TEST(FrmMessage, WideCaptionsAreNotClipped)
+{
+    frmmessage dialog;
+    dialog.CmdYes->setText("&Fix header and checksum");
+    dialog.show();
+    for (QPushButton* b : {dialog.CmdYes, dialog.CmdNo, dialog.CmdCancel}) {
+        EXPECT_GE(b->width(), b->sizeHint().width());
+        EXPECT_LE(b->geometry().right(), dialog.width());
+    }
+    EXPECT_LT(dialog.CmdYes->geometry().right(), dialog.CmdNo->x());
+    EXPECT_LT(dialog.CmdNo->geometry().right(), dialog.CmdCancel->x());
+}
+
 TEST(FrmMessage, CentresOnTheMainWindow)
 {
     QMainWindow main;
