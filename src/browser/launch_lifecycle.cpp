@@ -190,13 +190,17 @@ void Launch::applyInterfaceLock()
     mnu_lockcont->setText(kLockedCaption);
     if (layout::GetLockValue(layout::kLockMenuValue) != QLatin1String("1"))
         return;
-    for (QObject* control : std::as_const(m_menuControls)) {
-        const QString name = control->objectName();
-        if (name == QLatin1String("mnu_opt") || name == QLatin1String("mnu_lockcont"))
-            continue;
-        if (auto* action = qobject_cast<QAction*>(control))
-            action->setVisible(false);
-    }
+    // Every menu control of the tree, those added after the window was built included.
+    std::function<void(const QList<QAction*>&)> hideAll = [&](const QList<QAction*>& actions) {
+        for (QAction* action : actions) {
+            const QString name = action->objectName();
+            if (name != QLatin1String("mnu_opt") && name != QLatin1String("mnu_lockcont"))
+                action->setVisible(false);
+            if (QMenu* sub = action->menu())
+                hideAll(sub->actions());
+        }
+    };
+    hideAll(menuBar()->actions());
     pictool->setVisible(false);
 }
 

@@ -440,7 +440,16 @@ TEST_F(LaunchTest, InterfaceLockSetsTheCaptionAndMayHideTheMenus)
         SCOPED_TRACE(std::string(c.genpass) + "/" + c.genmenu);
         layout::SaveLockValue(layout::kLockPasswordValue, QLatin1String(c.genpass));
         layout::SaveLockValue(layout::kLockMenuValue, QLatin1String(c.genmenu));
-        auto window = started();
+        Launch* made = nullptr;
+        QAction* favorite = nullptr;
+        auto window = std::make_unique<Launch>();
+        made = window.get();
+        // A favorite the load step adds before the lock is read is hidden with the rest.
+        window->browserHooks.refreshFavoritesMenu = [&] {
+            favorite = made->mnufavorite->addAction(QStringLiteral("Sonic"));
+        };
+        window->startUp({});
+        EXPECT_EQ(favorite->isVisible(), !c.menusHidden);
         EXPECT_EQ(window->isLocked(), c.locked);
         EXPECT_EQ(window->mnu_lockcont->text(),
                   c.locked ? QStringLiteral("Un&lock interface settings...")
