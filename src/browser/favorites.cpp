@@ -1,0 +1,200 @@
+#include "browser/favorites.h"
+
+#include "browser/launch.h"
+#include "cart/rom_layout.h"
+#include "cart/string_helpers.h"
+#include "platform/binary_file.h"
+#include "platform/file_system.h"
+#include "platform/user_dialogs.h"
+#include "services/file_helpers.h"
+#include "services/frm_listagem.h"
+#include "services/registry_access.h"
+#include "services/settings_store.h"
+#include "services/zip_access.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+namespace quillon::browser {
+
+namespace {
+
+using platform::MsgBox;
+
+bool isSafeMemberName(const QString& member)
+{
+    if (member.isEmpty() || member.startsWith(QLatin1Char('/')))
+        return false;
+    for (const QString& part : member.split(QLatin1Char('/')))
+        if (part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+} // namespace
+
+Favorites::Favorites(Launch& launch) : QObject(&launch), m_launch(launch)
+{
+    openAndLaunchRom = [this](const QString& path) {
+        if (m_launch.hooks.openAndLaunchRom)
+            m_launch.hooks.openAndLaunchRom(path);
+    };
+    launch.browserHooks.refreshFavoritesMenu = [this] { RefreshFavoritesMenu(); };
+    connect(launch.mnu_addfav, &QAction::triggered, this, &Favorites::mnu_addfav_Click);
+    connect(launch.mnu_orgfav, &QAction::triggered, this, &Favorites::mnu_orgfav_Click);
+    connect(launch.mnufavorite, &QMenu::aboutToShow, this, &Favorites::mnufavorite_Click);
+    if (!launch.mnu_fav.isEmpty())
+        connect(launch.mnu_fav[0], &QAction::triggered, this, [this] { mnu_fav_Click(0); });
+}
+
+void Favorites::RefreshFavoritesMenu()
+{
+    QList<QAction*>& items = m_launch.mnu_fav;
+    items[0]->setVisible(false);
+    items[0]->setText(QString());
+    items[0]->setData(QString());
+    while (items.size() > 1)
+        delete items.takeLast();
+
+    QStringList names;
+    services::RegListValueNames(services::HKEY_CURRENT_USER,
+                                services::SettingsSectionKey(kFavoriteSection), names);
+    if (names.isEmpty())
+        return;
+    cart::ShellSortStrings(names);
+    for (int i = 0; i < names.size(); ++i) {
+        QAction* item = items[0];
+        if (i > 0) {
+            item = m_launch.mnufavorite->addAction(QString());
+            item->setObjectName(QStringLiteral("mnu_fav(%1)").arg(i));
+            connect(item, &QAction::triggered, this, [this, i] { mnu_fav_Click(i); });
+            items.append(item);
+        }
+        // The caption shows the name as typed ("&" marks the access key); the name itself is
+        // kept apart so that it is never read back from the caption.
+        item->setText(names[i]);
+        item->setData(names[i]);
+        item->setVisible(true);
+    }
+}
+
+void Favorites::mnu_addfav_Click()
+{
+    const QString entry = m_launch.selectedEntry();
+    const QString text = platform::dialogs().inputBox(
+        QStringLiteral("Type the text you wish to see in 'Favorites' menu"),
+        QStringLiteral("New Favorite Game"), entry);
+    if (text.isEmpty())
+        return;
+    QString value = services::GetCurrentFolder(m_launch.Diret());
+    if (m_launch.isZipMode())
+        value += QLatin1Char('/');
+    services::SaveSetting(kFavoriteSection, text, value + entry);
+    RefreshFavoritesMenu();
+}
+
+void Favorites::askRemoval(const QString& name)
+{
+    if (MsgBox(QStringLiteral("Rom not found, remove favorite from menu?"),
+               platform::kMsgYesNoCritical) != platform::kAnswerYes)
+        return;
+    services::DeleteSetting(kFavoriteSection, name);
+    RefreshFavoritesMenu();
+}
+
+void Favorites::launchPath(const QString& path)
+{
+    if (openAndLaunchRom)
+        openAndLaunchRom(path);
+}
+
+void Favorites::mnu_fav_Click(int index)
+{
+    if (index < 0 || index >= m_launch.mnu_fav.size())
+        return;
+    const QString name = m_launch.mnu_fav[index]->data().toString();
+    const QString value = services::GetSetting(kFavoriteSection, name);
+    if (value.isEmpty()) {
+        askRemoval(name);
+        return;
+    }
+    const qsizetype marker = value.indexOf(kZipMemberMarker);
+    if (marker >= 0) {
+        runFromZip(name, value.left(marker), value.mid(marker + kZipMemberMarker.size()));
+        return;
+    }
+    if (!platform::FileOrDirExists(value, true)) {
+        askRemoval(name);
+        return;
+    }
+    launchPath(value);
+}
+
+// The member is extracted into a private folder inside the temporary folder, so nothing that
+// lies there already is overwritten, and exactly that folder is removed afterwards.
+void Favorites::runFromZip(const QString& name, const QString& archive, const QString& member)
+{
+    if (!services::IsZipArchive(archive) || !isSafeMemberName(member)) {
+        askRemoval(name);
+        return;
+    }
+    const QString temp = services::GetSetting(QStringLiteral("Settings"), QStringLiteral("temp"));
+    if (temp.isEmpty() || !platform::FileOrDirExists(temp, false)) {
+        MsgBox(QStringLiteral("You must set a temporary folder (in 'Options' menu) in order to "
+                              "use ZIP files!"),
+               platform::kMsgCritical);
+        return;
+    }
+    QTemporaryDir scratch(services::GetCurrentFolder(temp) + QStringLiteral("quillon-XXXXXX"));
+    if (scratch.isValid())
+        services::ZipExtractMember(archive, member, scratch.path() + QLatin1Char('/'));
+    const QString path = scratch.filePath(member);
+    if (!scratch.isValid() || !platform::FileOrDirExists(path, true)) {
+        askRemoval(name);
+        return;
+    }
+    const QString location = m_launch.Diret();
+    {
+        const platform::BinaryFile file(path, platform::BinaryFile::Mode::Read);
+        if (cart::GetRomType(file) == cart::kTypeSplitFirst)
+            MsgBox(QStringLiteral("You can't run splitted files stored in a ZIP"),
+                   platform::kMsgCritical);
+        else
+            launchPath(path);
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    scratch.remove();
+    m_launch.setDiret(location);
+    m_launch.UpdateRomStatus();
+}
+
+void Favorites::mnu_orgfav_Click()
+{
+    services::frmListagem chooser(&m_launch);
+    for (QAction* item : m_launch.mnu_fav)
+        if (item->isVisible())
+            chooser.List1->addItem(item->data().toString());
+    if (chooser.List1->count() > 0)
+        chooser.List1->setCurrentRow(0);
+    chooser.setWindowTitle(QStringLiteral("Remove items from favorite menu"));
+    chooser.exec();
+    const QString chosen = chooser.Escolha();
+    if (chosen.isEmpty())
+        return;
+    if (MsgBox(QStringLiteral("Are you sure you want to remove '%1' from the favorites menu?")
+                   .arg(chosen),
+               platform::kMsgYesNoQuestion) != platform::kAnswerYes)
+        return;
+    services::DeleteSetting(kFavoriteSection, chosen);
+    RefreshFavoritesMenu();
+}
+
+void Favorites::mnufavorite_Click()
+{
+    m_launch.mnu_orgfav->setEnabled(m_launch.mnu_fav[0]->isVisible());
+    if (m_launch.List1->currentRow() == -1)
+        m_launch.mnu_addfav->setEnabled(false);
+}
+
+} // namespace quillon::browser

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "services/frm_pic.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace quillon::browser {
+
+class Launch;
+
+// The "&Picture Preview" submenu: the preview window on and off, and the picture chosen for
+// the selected entry (section "Cartridge", "<entry>.pic"). The status refresh shows the
+// picture; the window is made when the first picture arrives with the preview on.
+class PreviewPictures : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PreviewPictures(Launch& launch);
+    ~PreviewPictures() override;
+
+    void mnu_preview_Click();
+    void mnu_previmg_Click();
+    void mnu_delprevimg_Click();
+
+    // The preview window while the preview is on, else nullptr.
+    services::frmPic* window() const { return m_window; }
+
+private:
+    services::frmPic* ensureWindow();
+
+    Launch& m_launch;
+    QPointer<services::frmPic> m_window;
+};
+
+} // namespace quillon::browser

@@ -1,0 +1,228 @@
+#include "browser/rom_list_interaction.h"
+
+#include "browser/launch.h"
+#include "platform/file_ops.h"
+#include "platform/user_dialogs.h"
+#include "services/file_helpers.h"
+#include "services/shell_file_operation.h"
+
+#include <QCoreApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+namespace quillon::browser {
+
+namespace {
+
+constexpr int kLeftButton = 1;
+constexpr int kRightButton = 2;
+constexpr int kMiddleButton = 4;
+constexpr int kShiftMask = 1;
+constexpr int kCtrlMask = 2;
+constexpr int kEnterKey = 13;
+
+int buttonMask(Qt::MouseButtons buttons)
+{
+    return (buttons.testFlag(Qt::LeftButton) ? kLeftButton : 0) |
+           (buttons.testFlag(Qt::RightButton) ? kRightButton : 0) |
+           (buttons.testFlag(Qt::MiddleButton) ? kMiddleButton : 0);
+}
+
+int shiftMask(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers.testFlag(Qt::ShiftModifier) ? kShiftMask : 0) |
+           (modifiers.testFlag(Qt::ControlModifier) ? kCtrlMask : 0) |
+           (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
+}
+
+bool canPopUp(QMenu* menu)
+{
+    return menu && menu->menuAction()->isEnabled() && menu->menuAction()->isVisible();
+}
+
+// The dropped local files, in their order; empty when the data holds no file list.
+QStringList droppedFiles(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+} // namespace
+
+RomListInteraction::RomListInteraction(Launch& launch) : QObject(&launch), m_launch(launch)
+{
+    popupMenu = [](QMenu* menu, const QPoint& at) { menu->exec(at); };
+    runDrag = [this](QMimeData* data, Qt::DropAction allowed) {
+        auto* drag = new QDrag(m_launch.List1);
+        drag->setMimeData(data);
+        drag->exec(allowed);
+    };
+    QListWidget* list = launch.List1;
+    list->setMouseTracking(true);
+    list->setAcceptDrops(true);
+    list->viewport()->setAcceptDrops(true);
+    list->setDragEnabled(false);
+    list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
+    connect(list, &QListWidget::itemDoubleClicked, this, &RomListInteraction::List1_DblClick);
+}
+
+int RomListInteraction::rowAt(const QPoint& pos) const
+{
+    const QModelIndex index = m_launch.List1->indexAt(pos);
+    return index.isValid() ? index.row() : -1;
+}
+
+void RomListInteraction::List1_DblClick()
+{
+    if (launchCommand)
+        launchCommand();
+}
+
+void RomListInteraction::List1_KeyUp(int keyCode, int shift)
+{
+    Q_UNUSED(shift);
+    if (keyCode == kEnterKey && !m_launch.selectedEntry().isEmpty())
+        List1_DblClick();
+    m_launch.CheckSelectionChange();
+}
+
+void RomListInteraction::List1_MouseDown(int button, int shift, const QPoint& pos)
+{
+    if (button == kRightButton) {
+        const int row = rowAt(pos);
+        if (row >= 0 && row < m_launch.List1->count())
+            m_launch.List1->setCurrentRow(row);
+    }
+    if (!m_launch.isLocked() && editControl)
+        editControl(m_launch.List1, shift, button);
+    m_launch.CheckSelectionChange();
+    const QPoint at = m_launch.List1->viewport()->mapToGlobal(pos);
+    if ((button & kMiddleButton) && canPopUp(m_launch.mnu_tool) && popupMenu)
+        popupMenu(m_launch.mnu_tool, at);
+    if ((button & kRightButton) && canPopUp(m_launch.mnu_file) && popupMenu)
+        popupMenu(m_launch.mnu_file, at);
+}
+
+void RomListInteraction::List1_MouseMove(int buttons, int shift, const QPoint& pos)
+{
+    if (buttons == 0) {
+        const int row = rowAt(pos);
+        m_launch.List1->setToolTip(row >= 0 ? m_launch.List1->item(row)->text() : QString());
+        return;
+    }
+    if ((buttons & kLeftButton) && (shift & (kShiftMask | kCtrlMask))) {
+        if (m_launch.isZipMode() || m_launch.selectedEntry().isEmpty())
+            return; // a member names no file that others could take
+        Qt::DropAction allowed = Qt::CopyAction;
+        QMimeData* data = List1_OLEStartDrag(allowed);
+        if (runDrag)
+            runDrag(data, allowed);
+        else
+            delete data;
+    }
+}
+
+QMimeData* RomListInteraction::List1_OLEStartDrag(Qt::DropAction& allowed) const
+{
+    allowed = platform::IsShiftKeyDown() ? Qt::MoveAction : Qt::CopyAction;
+    auto* data = new QMimeData;
+    const QString path = services::GetCurrentFolder(m_launch.Diret()) + m_launch.selectedEntry();
+    data->setUrls({QUrl::fromLocalFile(path)});
+    return data;
+}
+
+void RomListInteraction::List1_OLEDragDrop(const QMimeData* data)
+{
+    const QStringList files = droppedFiles(data);
+    if (files.isEmpty()) {
+        platform::MsgBox(QStringLiteral("You can only drop files! Action cancelled."),
+                         platform::kMsgCritical);
+        return;
+    }
+    const QString operation =
+        platform::IsShiftKeyDown() ? QStringLiteral("move") : QStringLiteral("copy");
+    const QString source = files.join(QChar(0)).trimmed();
+    if (services::ShellFileOperation(source, m_launch.Diret(), &m_launch, operation))
+        m_launch.MontaFile();
+}
+
+// The list's own press handling runs first, so a left press has already selected; a press
+// below the last entry keeps the selection it had.
+bool RomListInteraction::handlePress(QMouseEvent* event)
+{
+    QListWidget* list = m_launch.List1;
+    const int before = list->currentRow();
+    const bool wasSelected = !m_launch.selectedEntry().isEmpty();
+    m_inBasePress = true;
+    QCoreApplication::sendEvent(list->viewport(), event);
+    m_inBasePress = false;
+    if (rowAt(event->position().toPoint()) < 0 && wasSelected && before >= 0) {
+        list->setCurrentRow(before);
+    }
+    List1_MouseDown(buttonMask(event->button()), shiftMask(event->modifiers()),
+                    event->position().toPoint());
+    return true;
+}
+
+bool RomListInteraction::eventFilter(QObject* watched, QEvent* event)
+{
+    QListWidget* list = m_launch.List1;
+    if (watched == list && event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat()) {
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            List1_KeyUp(enter ? kEnterKey : key->key(), shiftMask(key->modifiers()));
+        }
+        return false;
+    }
+    if (watched != list->viewport())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (m_inBasePress)
+            return false;
+        return handlePress(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseMove: {
+        auto* move = static_cast<QMouseEvent*>(event);
+        List1_MouseMove(buttonMask(move->buttons()), shiftMask(move->modifiers()),
+                        move->position().toPoint());
+        return false;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (m_launch.isZipMode()) {
+            drag->ignore();
+        } else {
+            drag->setDropAction(platform::IsShiftKeyDown() ? Qt::MoveAction : Qt::CopyAction);
+            drag->accept();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (m_launch.isZipMode()) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        List1_OLEDragDrop(drop->mimeData());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace quillon::browser

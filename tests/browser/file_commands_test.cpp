@@ -1,0 +1,201 @@
+#include "browser/file_commands.h"
+
+#include "browser/launch_fixture.h"
+#include "cart/rom_layout.h"
+#include "platform/file_ops.h"
+#include "platform/process_folder.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace quillon::browser::test {
+
+namespace {
+
+QByteArray binImage(char fill = 0)
+{
+    QByteArray image(0x400, fill);
+    image.replace(0x100, 4, "SEGA");
+    return image;
+}
+
+QByteArray smdImage()
+{
+    QByteArray block(cart::kSmdBlockSize, '\0');
+    block.replace(0x100, 4, "SEGA");
+    cart::InterleaveSmdBlock(block);
+    return cart::MakeSmdHeader(1, false) + block;
+}
+
+class FileCommandsTest : public LaunchTest
+{
+protected:
+    std::unique_ptr<Launch> open(const QStringList& names)
+    {
+        for (const QString& name : names)
+            if (!QFile::exists(folder.file(name)))
+                folder.write(name, binImage());
+        setSetting(QStringLiteral("dir0"), folder.path());
+        auto window = started();
+        commands = new FileCommands(*window);
+        return window;
+    }
+    void select(Launch& window, const QString& name)
+    {
+        window.SelectRomByName(name);
+        window.CheckSelectionChange();
+    }
+
+    FileCommands* commands = nullptr;
+};
+
+} // namespace
+
+TEST_F(FileCommandsTest, CopyMatchesTheExtensionAndRebuildsForTheCurrentFolder)
+{
+    auto window = open({"game.bin"});
+    const QString previous = platform::ProcessFolder();
+    platform::setProcessFolder(folder.path());
+    dialogs.answerText(folder.file("copy"));
+    window->mnu_copy->trigger();
+    platform::setProcessFolder(previous);
+
+    ASSERT_FALSE(dialogs.requests.empty());
+    const auto& save = dialogs.requests[0];
+    EXPECT_EQ(save.kind, platform::ScriptedUserDialogs::Kind::SaveFile);
+    EXPECT_EQ(save.text, "Choose the destination file");
+    EXPECT_EQ(save.file.filter, "Super Magic Drive Binary (BIN)|*.bin");
+    EXPECT_EQ(save.file.fileName, "game.bin");
+    EXPECT_EQ(save.file.folder, folder.path());
+    EXPECT_EQ(folder.read("copy.bin"), binImage());
+    EXPECT_EQ(listed(*window), (QStringList{"copy.bin", "game.bin"}));
+    EXPECT_EQ(window->selectedEntry(), "game.bin");
+}
+
+TEST_F(FileCommandsTest, CopyOntoTheSourceOrADeclinedTargetChangesNothing)
+{
+    folder.write("game.smd", smdImage());
+    folder.write("backup.smd", binImage('k'));
+    auto window = open({"game.smd", "backup.smd"});
+    select(*window, "game.smd");
+
+    dialogs.answerText(folder.file("game.bin")); // becomes game.smd: the source itself
+    window->mnu_copy->trigger();
+    EXPECT_EQ(folder.read("game.smd"), smdImage());
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    dialogs.answerText(folder.file("backup"));
+    dialogs.answer(platform::kAnswerNo); // replace backup.smd?
+    window->mnu_copy->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(folder.read("backup.smd"), binImage('k'));
+
+    dialogs.answerText(folder.file("backup"));
+    dialogs.answer(platform::kAnswerYes);
+    window->mnu_copy->trigger();
+    EXPECT_EQ(folder.read("backup.smd"), smdImage());
+}
+
+TEST_F(FileCommandsTest, DeleteSelectsTheEntryAbove)
+{
+    auto window = open({"a.bin", "b.bin", "c.bin"});
+    platform::setShiftKeyProbe([] { return true; });
+    select(*window, "c.bin");
+    dialogs.answer(platform::kAnswerNo);
+    window->mnu_delete->trigger();
+    EXPECT_EQ(listed(*window), (QStringList{"a.bin", "b.bin", "c.bin"}));
+
+    dialogs.answer(platform::kAnswerYes);
+    window->mnu_delete->trigger();
+    EXPECT_EQ(listed(*window), (QStringList{"a.bin", "b.bin"}));
+    EXPECT_EQ(window->selectedEntry(), "b.bin");
+
+    select(*window, "a.bin");
+    dialogs.answer(platform::kAnswerYes);
+    window->btnDeleta_Click();
+    EXPECT_EQ(listed(*window), QStringList{"b.bin"});
+    EXPECT_EQ(window->selectedEntry(), "b.bin");
+    platform::setShiftKeyProbe({});
+}
+
+TEST_F(FileCommandsTest, RenameRefusesCharactersAndMatchesTheExtension)
+{
+    folder.write("s.smd", smdImage());
+    auto window = open({"x.bin", "s.smd", "z.bin"});
+    const struct
+    {
+        const char* name;
+        const char* refused;
+    } refusals[] = {{"a*b", "*"}, {"a/b|c", "/"}, {"a\"b", "\""}};
+    for (const auto& r : refusals) {
+        dialogs.answerText(r.name);
+        window->mnu_ren->trigger();
+        EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("Valid Windows95 filenames can't contain "
+                                                        "the %1 character")
+                                             .arg(r.refused));
+    }
+    select(*window, "x.bin");
+    dialogs.answerText("y");
+    window->mnu_ren->trigger();
+    EXPECT_EQ(window->selectedEntry(), "y.bin");
+    select(*window, "s.smd");
+    dialogs.answerText("y");
+    window->mnu_ren->trigger();
+    EXPECT_EQ(listed(*window), (QStringList{"y.bin", "y.smd", "z.bin"}));
+    EXPECT_EQ(window->selectedEntry(), "y.smd");
+
+    select(*window, "y.bin");
+    const size_t before = dialogs.messages.size();
+    dialogs.answerText("z"); // taken: only the operation's own messages follow
+    window->mnu_ren->trigger();
+    EXPECT_EQ(dialogs.lastMessage(), "Error renaming y.bin!!!");
+    EXPECT_EQ(folder.read("z.bin"), binImage());
+    EXPECT_GT(dialogs.messages.size(), before);
+    for (size_t i = before; i < dialogs.messages.size(); ++i)
+        EXPECT_FALSE(dialogs.messages[i].text.isEmpty());
+}
+
+TEST_F(FileCommandsTest, MoveIntoItsOwnFolderOrAnother)
+{
+    auto window = open({"a.bin", "b.bin"});
+    QDir().mkpath(folder.file("out"));
+    select(*window, "b.bin");
+    dialogs.answerText(folder.path());
+    window->mnu_move->trigger();
+    EXPECT_EQ(window->selectedEntry(), "b.bin");
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    dialogs.answerText(folder.file("out"));
+    window->mnu_move->trigger();
+    EXPECT_EQ(listed(*window), QStringList{"a.bin"});
+    EXPECT_EQ(folder.read("out/b.bin"), binImage());
+}
+
+TEST_F(FileCommandsTest, ZipCopyKeepsAFileOfTheMembersNameUntilConfirmed)
+{
+    folder.write("games.zip", zipOf({"sonic.md"}));
+    QDir().mkpath(folder.file("out"));
+    folder.write("out/sonic.md", "mine");
+    folder.write("out/new.md", "old");
+    setSetting(QStringLiteral("dir0"), folder.file("games.zip"));
+    auto window = started();
+    new FileCommands(*window);
+    ASSERT_TRUE(window->isZipMode());
+    select(*window, "sonic.md");
+
+    dialogs.answerText(folder.file("out/new.md"));
+    dialogs.answer(platform::kAnswerNo);
+    window->mnu_copy->trigger();
+    EXPECT_EQ(folder.read("out/new.md"), QByteArray("old"));
+
+    dialogs.answerText(folder.file("out/new.md"));
+    dialogs.answer(platform::kAnswerYes);
+    window->mnu_copy->trigger();
+    EXPECT_EQ(folder.read("out/sonic.md"), QByteArray("mine"));
+    EXPECT_NE(folder.read("out/new.md"), QByteArray("old"));
+    EXPECT_EQ(QDir(folder.file("out"))
+                  .entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{"new.md", "sonic.md"}));
+}
+
+} // namespace quillon::browser::test
