@@ -1,0 +1,134 @@
+#include "browser/favorites.h"
+
+#include "browser/launch_fixture.h"
+#include "services/registry_access.h"
+#include "services/settings_store.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace quillon::browser::test {
+
+namespace {
+
+void clearFavorites()
+{
+    QStringList names;
+    services::RegListValueNames(services::HKEY_CURRENT_USER,
+                                services::SettingsSectionKey(kFavoriteSection), names);
+    for (const QString& name : names)
+        services::DeleteSetting(kFavoriteSection, name);
+}
+
+class FavoritesTest : public LaunchTest
+{
+protected:
+    void SetUp() override
+    {
+        LaunchTest::SetUp();
+        clearFavorites();
+    }
+    void TearDown() override
+    {
+        clearFavorites();
+        LaunchTest::TearDown();
+    }
+    std::unique_ptr<Launch> open(const QString& location)
+    {
+        setSetting(QStringLiteral("dir0"), location);
+        auto window = started();
+        favorites = new Favorites(*window);
+        favorites->openAndLaunchRom = [this](const QString& path) {
+            launched << path;
+            existedWhileRunning = QFile::exists(path);
+        };
+        favorites->RefreshFavoritesMenu();
+        return window;
+    }
+    QStringList captions(const Launch& window) const
+    {
+        QStringList texts;
+        for (QAction* item : window.mnu_fav)
+            if (item->isVisible())
+                texts << item->text();
+        return texts;
+    }
+
+    Favorites* favorites = nullptr;
+    QStringList launched;
+    bool existedWhileRunning = false;
+};
+
+} // namespace
+
+TEST_F(FavoritesTest, SortedIgnoringBlanksAndReplacedInAnotherCase)
+{
+    for (const char* name : {"zelda", "Sonic 2", "Alien"})
+        services::SaveSetting(kFavoriteSection, name, "/x");
+    folder.write("game.bin", "x");
+    auto window = open(folder.path());
+    EXPECT_EQ(captions(*window), (QStringList{"Alien", "Sonic 2", "zelda"}));
+
+    dialogs.answerText("ZELDA");
+    window->mnu_addfav->trigger();
+    ASSERT_EQ(dialogs.requests.back().text, "Type the text you wish to see in 'Favorites' menu");
+    EXPECT_EQ(dialogs.requests.back().title, "New Favorite Game");
+    EXPECT_EQ(captions(*window).size(), 3);
+    EXPECT_EQ(services::GetSetting(kFavoriteSection, "zelda"), folder.file("game.bin"));
+
+    window->mnu_fav[2]->trigger();
+    EXPECT_EQ(launched, QStringList{folder.file("game.bin")});
+}
+
+TEST_F(FavoritesTest, MissingFileAsksToRemove)
+{
+    folder.write("game.bin", "x");
+    auto window = open(folder.path());
+    emit window->mnufavorite->aboutToShow();
+    EXPECT_FALSE(window->mnu_orgfav->isEnabled());
+
+    dialogs.answerText("Game & Co");
+    window->mnu_addfav->trigger();
+    emit window->mnufavorite->aboutToShow();
+    EXPECT_TRUE(window->mnu_orgfav->isEnabled());
+    QFile::remove(folder.file("game.bin"));
+
+    dialogs.answer(platform::kAnswerNo);
+    window->mnu_fav[0]->trigger();
+    EXPECT_EQ(dialogs.lastMessage(), "Rom not found, remove favorite from menu?");
+    EXPECT_EQ(dialogs.messages.back().style, platform::kMsgYesNoCritical);
+    EXPECT_TRUE(window->mnu_fav[0]->isVisible());
+
+    dialogs.answer(platform::kAnswerYes);
+    window->mnu_fav[0]->trigger();
+    EXPECT_FALSE(window->mnu_fav[0]->isVisible());
+    EXPECT_TRUE(launched.isEmpty());
+}
+
+TEST_F(FavoritesTest, ZipMemberRunsFromAPrivateCopy)
+{
+    folder.write("games.zip", zipOf({"sonic.bin"}));
+    quillon::test::TempFolder temp;
+    temp.write("sonic.bin", "keep me");
+    setSetting(QStringLiteral("temp"), temp.path());
+    auto window = open(folder.file("games.zip"));
+    ASSERT_TRUE(window->isZipMode());
+    window->SelectRomByName("sonic.bin");
+
+    dialogs.answerText("Sonic");
+    window->mnu_addfav->trigger();
+    EXPECT_EQ(services::GetSetting(kFavoriteSection, "Sonic"),
+              folder.file("games.zip") + "//sonic.bin");
+
+    window->mnu_fav[0]->trigger();
+    ASSERT_EQ(launched.size(), 1);
+    EXPECT_TRUE(existedWhileRunning);
+    EXPECT_TRUE(launched[0].startsWith(temp.path() + "/"));
+    EXPECT_FALSE(QFile::exists(launched[0]));
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"sonic.bin"});
+    EXPECT_EQ(temp.read("sonic.bin"), QByteArray("keep me"));
+    EXPECT_EQ(window->Diret(), folder.file("games.zip"));
+}
+
+} // namespace quillon::browser::test
