@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -137,7 +136,8 @@ public:
     // The item of each radio group that carries the check mark (0 or 1).
     bool sortsByName() const { return mnu_sortsub[0]->isChecked(); }
     bool showsAllFiles() const { return mnu_showsub[0]->isChecked(); }
-    // The caption of the recent-folder item i ("" when empty); the menu shows it with "&" kept.
+    // The location of the recent-folder item i ("" when empty); its menu text shows any "&"
+    // of the path as text.
     QString recentDir(int index) const;
     // The selected entry's text, "" when nothing is selected.
     QString selectedEntry() const;

@@ -115,10 +115,15 @@ TEST_F(LaunchTest, SavedLayoutComesBackExactly)
         window->findChild<QWidget*>(QStringLiteral("Check1"))->setGeometry(21, 56, 90, 14);
         window->List1->setGeometry(7, 9, 200, 180);
         window->mnu_savcont->trigger();
+        EXPECT_EQ(setting(QStringLiteral("WF")), QStringLiteral("9900"));
+        window->setFormSizeTwips(10500, 6000);
+        QCoreApplication::processEvents();
+        window->mnu_savcont->trigger();
         EXPECT_EQ(setting(QStringLiteral("X3")), QStringLiteral("-3"));
         EXPECT_EQ(setting(QStringLiteral("X9")), QStringLiteral("10"));
         EXPECT_EQ(setting(QStringLiteral("X13")), QStringLiteral("21"));
-        EXPECT_EQ(setting(QStringLiteral("WF")), QStringLiteral("9900"));
+        EXPECT_EQ(setting(QStringLiteral("WF")), QStringLiteral("10500"));
+        EXPECT_EQ(setting(QStringLiteral("HF")), QStringLiteral("6000"));
         for (const char* k : {"X3", "Y3", "W3", "X5", "W5", "X9", "H13", "WF", "HF"})
             first << setting(QLatin1String(k));
         window->mnu_savcont->trigger();
@@ -138,6 +143,8 @@ TEST_F(LaunchTest, SavedLayoutComesBackExactly)
     EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("Check1"))->geometry(),
               QRect(21, 56, 90, 14));
     EXPECT_EQ(window.List1->geometry(), QRect(7, 9, 200, 180));
+    EXPECT_EQ(window.formWidthTwips(), 10500);
+    EXPECT_EQ(window.formHeightTwips(), 6000);
 }
 
 TEST_F(LaunchTest, DeleteRemovesTheLayoutCentresAndAsksForARestart)
