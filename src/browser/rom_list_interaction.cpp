@@ -61,6 +61,11 @@ QStringList droppedFiles(const QMimeData* data)
 
 RomListInteraction::RomListInteraction(Launch& launch) : QObject(&launch), m_launch(launch)
 {
+    // By default the Launch button of the emulator panes, found by its name when needed.
+    launchCommand = [this] {
+        if (auto* button = m_launch.findChild<widgets::CmdX*>(QStringLiteral("CmdLaunch")))
+            emit button->Click();
+    };
     popupMenu = [](QMenu* menu, const QPoint& at) { menu->exec(at); };
     runDrag = [this](QMimeData* data, Qt::DropAction allowed) {
         auto* drag = new QDrag(m_launch.List1);

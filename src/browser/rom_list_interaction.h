@@ -24,7 +24,7 @@ class RomListInteraction : public QObject
 public:
     explicit RomListInteraction(Launch& launch);
 
-    // The Launch command; bound by the emulator sessions.
+    // The Launch command: by default a click of the window's CmdLaunch button.
     std::function<void()> launchCommand;
     // The run-time layout editing of a control (shift and button as old masks).
     std::function<void(QWidget* control, int shift, int button)> editControl;

@@ -151,3 +151,23 @@ TEST_F(RomListTest, DropCopiesOrMovesFilesIntoTheCurrentFolder)
 }
 
 } // namespace quillon::browser::test
+
+namespace quillon::browser::test {
+
+TEST_F(RomListTest, NoDragOutOfAZipArchive)
+{
+    folder.write("games.zip", zipOf({"sonic.bin"}));
+    setSetting(QStringLiteral("dir0"), folder.file("games.zip"));
+    auto window = started();
+    RomListInteraction zipList(*window);
+    bool dragStarted = false;
+    zipList.runDrag = [&](QMimeData* data, Qt::DropAction) {
+        dragStarted = true;
+        delete data;
+    };
+    ASSERT_TRUE(window->isZipMode());
+    zipList.List1_MouseMove(1, 2, rowPoint(*window, 0));
+    EXPECT_FALSE(dragStarted);
+}
+
+} // namespace quillon::browser::test
