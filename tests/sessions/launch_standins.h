@@ -24,14 +24,14 @@ namespace quillon::sessions::test {
 using quillon::test::TempFolder;
 
 // Each stand-in writes into $STANDIN_LOG/<its file name>/: argv (NUL-separated), cwd, a copy
-// of gen.ini, a copy of each argument that names a file (image) and the names beside it
-// (beside). The one named by $STANDIN_WAIT waits for $STANDIN_LOG/go before it ends.
+// of gen.ini (in any letter case), a copy of each argument that names a file (image) and the names
+// beside it (beside). The one named by $STANDIN_WAIT waits for $STANDIN_LOG/go before it ends.
 inline const QByteArray kStandInScript =
     "#!/bin/sh\n"
     "d=\"$STANDIN_LOG/$(basename \"$0\")\"; mkdir -p \"$d\"\n"
     "printf '%s\\0' \"$@\" > \"$d/argv\"\n"
     "pwd > \"$d/cwd\"\n"
-    "[ -f gen.ini ] && cp gen.ini \"$d/gen.ini\"\n"
+    "for f in [gG][eE][nN].[iI][nN][iI]; do [ -f \"$f\" ] && cp \"$f\" \"$d/gen.ini\"; done\n"
     "for a in \"$@\"; do\n"
     "  if [ -f \"$a\" ]; then cp -- \"$a\" \"$d/image\"; ls -- \"$(dirname -- \"$a\")\" > "
     "\"$d/beside\"; fi\n"
