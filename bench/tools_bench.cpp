@@ -1,0 +1,129 @@
+// Hot paths of the image tools: layout conversion of a 4 MB image beside a plain file copy of
+// the same size, and IPS creation over two 4 MB images with few or many differences.
+
+#include "cart/rom_layout.h"
+#include "platform/binary_file.h"
+#include "tools/ips_patch.h"
+#include "tools/layout_conversion.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+using namespace quillon;
+
+namespace {
+
+constexpr qint64 kImageSize = qint64(4) << 20;
+
+QByteArray patternImage(qint64 size)
+{
+    QByteArray image(size, '\0');
+    std::uint32_t x = 12345;
+    for (qint64 i = 0; i < size; ++i) {
+        x = x * 1664525u + 1013904223u;
+        image[i] = char(x >> 24);
+    }
+    image.replace(0x100, 4, "SEGA");
+    return image;
+}
+
+QString writeImage(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+void convert(benchmark::State& state, const QString& sourceType, const QString& ext)
+{
+    QTemporaryDir dir;
+    const QByteArray plain = patternImage(kImageSize);
+    QByteArray image = plain;
+    if (sourceType == cart::kTypeSmd) {
+        platform::BinaryFile bin(writeImage(dir, "p.bin", plain), platform::BinaryFile::Mode::Read);
+        platform::BinaryFile smd(dir.filePath("p.smd"), platform::BinaryFile::Mode::CreateNew);
+        tools::ConvertRom(bin, cart::kTypeBin, tools::kExtSmd, smd);
+        smd.close();
+        QFile f(dir.filePath("p.smd"));
+        f.open(QIODevice::ReadOnly);
+        image = f.readAll();
+    } else if (sourceType == cart::kTypeMd) {
+        image = tools::mdFromPlain(plain);
+    }
+    const platform::BinaryFile source(writeImage(dir, "source", image),
+                                      platform::BinaryFile::Mode::Read);
+    for (auto _ : state) {
+        QFile::remove(dir.filePath("target"));
+        platform::BinaryFile target(dir.filePath("target"), platform::BinaryFile::Mode::CreateNew);
+        benchmark::DoNotOptimize(tools::ConvertRom(source, sourceType, ext, target));
+    }
+    state.SetBytesProcessed(state.iterations() * kImageSize);
+}
+
+void BM_ConvertBinToSmd(benchmark::State& state)
+{
+    convert(state, cart::kTypeBin, tools::kExtSmd);
+}
+void BM_ConvertSmdToBin(benchmark::State& state)
+{
+    convert(state, cart::kTypeSmd, tools::kExtBin);
+}
+void BM_ConvertBinToMd(benchmark::State& state)
+{
+    convert(state, cart::kTypeBin, tools::kExtMd);
+}
+void BM_ConvertMdToSmd(benchmark::State& state)
+{
+    convert(state, cart::kTypeMd, tools::kExtSmd);
+}
+
+// The yardstick: the same bytes copied block by block between two files.
+void BM_CopyBlocks(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const platform::BinaryFile source(writeImage(dir, "source", patternImage(kImageSize)),
+                                      platform::BinaryFile::Mode::Read);
+    char block[cart::kSmdBlockSize];
+    for (auto _ : state) {
+        QFile::remove(dir.filePath("target"));
+        platform::BinaryFile target(dir.filePath("target"), platform::BinaryFile::Mode::CreateNew);
+        for (qint64 at = 1; at <= kImageSize; at += cart::kSmdBlockSize) {
+            source.readInto(at, block, cart::kSmdBlockSize);
+            target.write(at, block, cart::kSmdBlockSize);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kImageSize);
+}
+
+// state.range(0) changed bytes spread evenly over the image.
+void BM_MakeIpsPatch(benchmark::State& state)
+{
+    const QByteArray unchanged = patternImage(kImageSize);
+    QByteArray changed = unchanged;
+    const qint64 count = state.range(0);
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 at = (kImageSize / count) * i + 7;
+        changed[at] = char(~changed.at(at));
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tools::MakeIpsPatch(unchanged, changed));
+    state.SetBytesProcessed(state.iterations() * kImageSize);
+}
+
+} // namespace
+
+BENCHMARK(BM_ConvertBinToSmd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertSmdToBin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertBinToMd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertMdToSmd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeIpsPatch)->Arg(16)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
