@@ -12,6 +12,7 @@ namespace quillon::platform {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+bool g_requested = false;
 
 void onSignal(int)
 {
@@ -32,6 +33,7 @@ void quitOnTerminationSignals()
         char buffer[16];
         while (::read(g_pipe[0], buffer, sizeof buffer) > 0) {
         }
+        g_requested = true;
         QCoreApplication::quit();
     });
     struct sigaction action
@@ -42,6 +44,11 @@ void quitOnTerminationSignals()
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);
+}
+
+bool terminationRequested()
+{
+    return g_requested;
 }
 
 } // namespace quillon::platform

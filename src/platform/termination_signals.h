@@ -7,4 +7,8 @@ namespace quillon::platform {
 // Call once, after the application object exists.
 void quitOnTerminationSignals();
 
+// True once such a signal has arrived; a quit during start-up (inside a dialog's own loop) is
+// otherwise forgotten by the main loop that starts after it.
+bool terminationRequested();
+
 } // namespace quillon::platform

@@ -122,26 +122,26 @@ EmulatorPanes::EmulatorPanes(QWidget* workArea)
     chkKSom = checkBox(TabK, "chkKSom", QStringLiteral("Disable Sound"),
                        QStringLiteral("Disable all sound, but not the Z80"), 8, 50);
 
-    Picture2 = holder(workArea, "Picture2", 505, 5, 140, 40);
+    Picture2 = holder(workArea, "Picture2", 505, 32, 100, 41);
     Label4 = label(Picture2, "Label4", QStringLiteral("Country:"), 0, 0, 80,
                    QStringLiteral("Game main country lock"));
-    cmbCartLang = place(new QComboBox(Picture2), "cmbCartLang", 0, 16, 140, 21);
+    cmbCartLang = place(new QComboBox(Picture2), "cmbCartLang", 0, 16, 100, 21);
     CmdForce = button(workArea, "CmdForce", QStringLiteral("Force"),
-                      QStringLiteral("Force another language"), 505, 47, 60, 20);
+                      QStringLiteral("Force another language"), 606, 49, 41, 21);
     chkIPS = place(new QCheckBox(QStringLiteral("Activate dynamic patch"), workArea), "chkIPS", 505,
-                   71, 145, 17);
+                   126, 145, 17);
     setReadOnlyMarker(chkIPS, QString());
-    Picture3 = holder(workArea, "Picture3", 505, 92, 140, 40);
+    Picture3 = holder(workArea, "Picture3", 505, 80, 100, 41);
     Label5 = label(Picture3, "Label5", QStringLiteral("Saved Games:"), 0, 0, 80);
-    cmbSave = place(new QComboBox(Picture3), "cmbSave", 0, 16, 140, 21);
+    cmbSave = place(new QComboBox(Picture3), "cmbSave", 0, 16, 100, 21);
     cmdDeletaSave = button(workArea, "cmdDeletaSave", QStringLiteral("Delete"),
-                           QStringLiteral("Delete the selected saved game"), 505, 134, 60, 20);
-    CmdLaunch =
-        button(workArea, "CmdLaunch", QStringLiteral("Launch"), QString(), 505, 162, 140, 28);
-    Picture4 = holder(workArea, "Picture4", 5, 200, 640, 40);
+                           QStringLiteral("Delete the selected saved game"), 606, 97, 41, 21);
+    CmdLaunch = button(workArea, "CmdLaunch", QStringLiteral("Launch!"),
+                       QStringLiteral("Run this game!"), 5, 208, 494, 35);
+    Picture4 = holder(workArea, "Picture4", 505, 150, 142, 40);
     Label9 = label(Picture4, "Label9", QStringLiteral("Additional Comand-line:"), 0, 0, 160,
                    QStringLiteral("Type extra command-line parameters here"));
-    txtCmd = place(new QLineEdit(Picture4), "txtCmd", 0, 16, 640, 21);
+    txtCmd = place(new QLineEdit(Picture4), "txtCmd", 0, 16, 142, 21);
     txtCmd->setToolTip(QStringLiteral("Extra command-line parameters (press ENTER to execute it "
                                       "as a independent command)"));
 }

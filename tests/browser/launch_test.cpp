@@ -17,6 +17,9 @@ namespace quillon::browser::test {
 
 TEST(LaunchWindow, ProgramStartsAndShowsItsWindow)
 {
+    // Past the first-run notice, which waits for the user.
+    services::SaveSetting(QStringLiteral("Settings"), QStringLiteral("Genem"),
+                          QStringLiteral("/nonexistent/genem.exe"));
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -29,6 +32,7 @@ TEST(LaunchWindow, ProgramStartsAndShowsItsWindow)
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(5000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    services::DeleteSetting(QStringLiteral("Settings"), QStringLiteral("Genem"));
 }
 
 TEST_F(LaunchTest, FirstStartShowsAnEmptyUnlockedWindow)

@@ -384,11 +384,12 @@ TEST(EmulatorChecks, ExtraCommandBoxStartsItsWordsDetached)
     w.p.txtCmd->setText(script + QStringLiteral(" \"") + out + QStringLiteral("\" 'a;b' $HOME"));
     QTest::keyClick(w.p.txtCmd, Qt::Key_Return);
     EXPECT_TRUE(w.p.txtCmd->text().isEmpty());
-    for (int i = 0; i < 100 && !QFile::exists(out); ++i) {
+    const QByteArray expected = (out + QStringLiteral("\n'a;b'\n$HOME\n")).toUtf8();
+    // The child is detached: wait for it to finish writing, however busy the machine is.
+    for (int i = 0; i < 500 && test::readFile(out) != expected; ++i) {
         QTest::qWait(20);
     }
-    QTest::qWait(50);
-    EXPECT_EQ(test::readFile(out), (out + QStringLiteral("\n'a;b'\n$HOME\n")).toUtf8())
+    EXPECT_EQ(test::readFile(out), expected)
         << "no shell expands the words";
 }
 

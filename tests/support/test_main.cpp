@@ -1,12 +1,43 @@
 #include "platform/resources.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+// A modal window that no test answers would hang the run: after a while it fails the test
+// and is closed.
+static void watchForForgottenModals(QApplication& app)
+{
+    static QPointer<QWidget> seen;
+    static QDeadlineTimer deadline;
+    auto* timer = new QTimer(&app);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != seen) {
+            seen = modal;
+            deadline.setRemainingTime(15000);
+            return;
+        }
+        if (!modal || !deadline.hasExpired())
+            return;
+        ADD_FAILURE() << "a modal window was left open: \"" << modal->windowTitle().toStdString()
+                      << "\" (" << modal->metaObject()->className() << ")";
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        seen = nullptr;
+    });
+    timer->start(250);
+}
 
 // Each run gets its own configuration, data and temporary folders, and the offscreen platform
 // unless a test run asks for a real display (QUILLON_TEST_X11=1 under Xvfb).
@@ -28,5 +59,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     quillon::platform::initResources();
+    watchForForgottenModals(app);
     return RUN_ALL_TESTS();
 }

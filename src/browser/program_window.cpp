@@ -1,0 +1,28 @@
+#include "browser/program_window.h"
+
+#include "browser/favorites.h"
+#include "browser/file_commands.h"
+#include "browser/preview_pictures.h"
+#include "browser/rom_list_interaction.h"
+#include "sessions/emulator_sessions.h"
+#include "sessions/launch_sequence.h"
+#include "widgets/menu_bitmaps.h"
+
+namespace quillon::browser {
+
+ProgramControllers attachControllers(Launch& launch)
+{
+    widgets::setMainWindow(&launch);
+    ProgramControllers controllers;
+    controllers.sessions = new sessions::EmulatorSessions(launch);
+    new FileCommands(launch);
+    new RomListInteraction(launch);
+    // Favorites fill their menu during start-up.
+    new Favorites(launch);
+    new PreviewPictures(launch);
+    // After the list interaction, so Enter and double click launch too.
+    controllers.launches = sessions::attachLaunch(launch, *controllers.sessions);
+    return controllers;
+}
+
+} // namespace quillon::browser

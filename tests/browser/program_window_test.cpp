@@ -1,0 +1,58 @@
+#include "browser/program_window.h"
+
+#include "sessions/launch_standins.h"
+
+#include <QProcess>
+
+namespace quillon::browser {
+namespace {
+
+using sessions::test::kStandInScript;
+using sessions::test::romImage;
+
+// The real program, every controller attached, started on an image: the emulator of the
+// visible pane runs it and the program ends.
+TEST(ProgramWindow, StartedWithAPathLaunchesTheImageAndEnds)
+{
+    quillon::test::TempFolder emus, roms, log;
+    const QString emulator = emus.file("genem.exe");
+    ASSERT_TRUE(quillon::test::writeScript(emulator, kStandInScript));
+    services::SaveSetting(sessions::kSectionSettings, QStringLiteral("Genem"), emulator);
+    const QString image = roms.write("my game.bin", romImage(0x4000));
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("STANDIN_LOG"), log.path());
+    program.setProcessEnvironment(env);
+    program.start(quillon::test::binaryFolder() + QStringLiteral("/quillon"), {image});
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the program ends after the run";
+    EXPECT_EQ(program.exitCode(), 0);
+
+    const QByteArray argv = log.read(QStringLiteral("genem.exe/argv"));
+    EXPECT_TRUE(argv.startsWith(image.toLocal8Bit() + '\0')) << argv.toStdString();
+    EXPECT_EQ(log.read(QStringLiteral("genem.exe/cwd")).trimmed(), emus.path().toLocal8Bit());
+    services::DeleteSetting(sessions::kSectionSettings, QStringLiteral("Genem"));
+}
+
+// Every controller on one window: start-up, shut-down and destruction run cleanly.
+TEST(ProgramWindow, AllControllersStartAndShutDown)
+{
+    services::setThreeButtonAnswerer([](const services::ThreeButtonQuestion&) { return 2; });
+    platform::ScriptedUserDialogs dialogs;
+    {
+        Launch window;
+        const ProgramControllers controllers = attachControllers(window);
+        ASSERT_NE(controllers.sessions, nullptr);
+        ASSERT_NE(controllers.launches, nullptr);
+        EXPECT_TRUE(window.startUp({}));
+        EXPECT_TRUE(window.isVisible());
+        window.close();
+        window.shutdown();
+    }
+    EXPECT_EQ(dialogs.messages.size(), 1u) << "the first-run notice only";
+    services::setThreeButtonAnswerer({});
+}
+
+} // namespace
+} // namespace quillon::browser
