@@ -3,6 +3,7 @@
 #include "layout/interface_settings.h"
 #include "platform/user_dialogs.h"
 #include "platform/vb_string.h"
+#include "services/file_types.h"
 #include "services/settings_store.h"
 #include "widgets/radio_menus.h"
 #include "widgets/tray_icon.h"
@@ -88,6 +89,14 @@ Launch::Launch(QWidget* parent) : QMainWindow(parent)
     Timer1->setInterval(300);
     setWindowIcon(QIcon(QStringLiteral(":/icons/quillon.xpm")));
     setFormSizeTwips(9900, 5190);
+
+    // Each "Register file types" item registers its class and extension.
+    for (const services::FileTypeMenuItem& type : services::FileTypeMenuItems()) {
+        if (auto* item = mnu_regtypes->findChild<QAction*>(type.menuName)) {
+            connect(item, &QAction::triggered, this,
+                    [type] { services::RegisterFileType(type.className, type.extension); });
+        }
+    }
 
     interfaceSettings = std::make_unique<layout::InterfaceSettings>(*this);
     connect(mnu_savcont, &QAction::triggered, this,

@@ -1,5 +1,6 @@
 #include "browser/program_window.h"
 
+#include "services/registry_access.h"
 #include "sessions/launch_standins.h"
 
 #include <QProcess>
@@ -52,6 +53,20 @@ TEST(ProgramWindow, AllControllersStartAndShutDown)
     }
     EXPECT_EQ(dialogs.messages.size(), 1u) << "the first-run notice only";
     services::setThreeButtonAnswerer({});
+}
+
+// The "Register file types" items register their class with this program.
+TEST(ProgramWindow, RegisterFileTypeItemsWriteTheirKeys)
+{
+    Launch window;
+    window.mnu_regsmd->trigger();
+    std::optional<QByteArray> value;
+    ASSERT_EQ(services::RegGetValue(services::HKEY_CLASSES_ROOT, QStringLiteral(".smd"), QString(),
+                                    value),
+              0);
+    EXPECT_EQ(value.value_or(QByteArray()), QByteArray("Genesis ROM (interleaved)"));
+    EXPECT_TRUE(QFile::exists(qEnvironmentVariable("XDG_DATA_HOME") +
+                              QStringLiteral("/applications/quillon.desktop")));
 }
 
 } // namespace
