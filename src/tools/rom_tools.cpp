@@ -189,7 +189,7 @@ void RomTools::convertTo(const QString& extension)
     bool ok = ConvertRom(source, type, extension, target->file(), steps, &error);
     if (ok && !target->commit()) {
         ok = false;
-        error = target->file().errorString();
+        error = QStringLiteral("The converted file could not be saved.");
     }
     source.close();
     if (!ok) {
