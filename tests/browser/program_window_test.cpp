@@ -1,6 +1,7 @@
 #include "browser/program_window.h"
 
 #include "services/registry_access.h"
+#include "tools/rom_tools.h"
 #include "sessions/launch_standins.h"
 
 #include <QProcess>
@@ -46,6 +47,7 @@ TEST(ProgramWindow, AllControllersStartAndShutDown)
         const ProgramControllers controllers = attachControllers(window);
         ASSERT_NE(controllers.sessions, nullptr);
         ASSERT_NE(controllers.launches, nullptr);
+        EXPECT_EQ(window.findChildren<tools::RomTools*>().size(), 1);
         EXPECT_TRUE(window.startUp({}));
         EXPECT_TRUE(window.isVisible());
         window.close();
