@@ -25,7 +25,8 @@ using quillon::test::TempFolder;
 
 // Each stand-in writes into $STANDIN_LOG/<its file name>/: argv (NUL-separated), cwd, a copy
 // of gen.ini (in any letter case), a copy of each argument that names a file (image) and the names
-// beside it (beside). The one named by $STANDIN_WAIT waits for $STANDIN_LOG/go before it ends.
+// beside it (beside). The one named by $STANDIN_WAIT waits for $STANDIN_LOG/go before it ends (30 s
+// at most, so a failed test never hangs).
 inline const QByteArray kStandInScript =
     "#!/bin/sh\n"
     "d=\"$STANDIN_LOG/$(basename \"$0\")\"; mkdir -p \"$d\"\n"
@@ -37,7 +38,8 @@ inline const QByteArray kStandInScript =
     "\"$d/beside\"; fi\n"
     "done\n"
     "if [ \"$(basename \"$0\")\" = \"$STANDIN_WAIT\" ]; then\n"
-    "  while [ ! -f \"$STANDIN_LOG/go\" ]; do sleep 0.02; done\n"
+    "  n=0; while [ ! -f \"$STANDIN_LOG/go\" ] && [ $n -lt 1500 ]; do sleep 0.02; n=$((n+1)); "
+    "done\n"
     "fi\n"
     "exit 0\n";
 
