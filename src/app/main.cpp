@@ -5,12 +5,20 @@
 #include "sessions/launch_sequence.h"
 
 #include <QApplication>
+#include <QFont>
+
+#include <algorithm>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     quillon::platform::initResources();
+    // The window's design places its controls for a small, narrow 8-point dialog font.
+    QFont font = QApplication::font();
+    font.setPointSizeF(std::min(font.pointSizeF(), 8.0));
+    font.setStretch(QFont::SemiCondensed);
+    QApplication::setFont(font);
     quillon::platform::quitOnTerminationSignals();
 
     QStringList args = QApplication::arguments();
