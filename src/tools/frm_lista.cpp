@@ -1,0 +1,601 @@
+#include "tools/frm_lista.h"
+
+#include "browser/launch.h"
+#include "cart/copyright_info.h"
+#include "cart/header_fields.h"
+#include "cart/rom_layout.h"
+#include "cart/split_set.h"
+#include "platform/ansi.h"
+#include "platform/binary_file.h"
+#include "platform/user_dialogs.h"
+#include "services/common_dialogs.h"
+#include "services/file_helpers.h"
+#include "services/frm_design.h"
+#include "services/settings_store.h"
+#include "services/zip_access.h"
+#include "tools/wait_cursor.h"
+#include "widgets/cmdx.h"
+#include "widgets/menu_bitmaps.h"
+#include "widgets/picture_effects.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <optional>
+
+namespace quillon::tools {
+
+using platform::BinaryFile;
+using platform::MsgBox;
+using services::twipsRect;
+
+namespace {
+
+const QString kScriptFilter = QStringLiteral("Quillon Scripts|*.qvr");
+const QString kScriptDialogTitle = QStringLiteral("Save Quillon's script");
+constexpr qint64 kBytesPerMegabit = 131072;
+
+enum class ScriptPicture { New, Save, Open };
+
+// Our own 16 x 16 menu pictures on pure green, the transparent colour.
+QImage scriptPicture(ScriptPicture kind)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(QColor(0, 255, 0));
+    QPainter p(&image);
+    p.setPen(Qt::black);
+    switch (kind) {
+    case ScriptPicture::New: // a blank sheet with a folded corner
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygon({{3, 1}, {10, 1}, {13, 4}, {13, 14}, {3, 14}}));
+        p.drawLine(10, 1, 10, 4);
+        p.drawLine(10, 4, 13, 4);
+        break;
+    case ScriptPicture::Save: // a diskette
+        p.setBrush(QColor(40, 60, 140));
+        p.drawRect(1, 1, 13, 13);
+        p.setBrush(Qt::white);
+        p.drawRect(4, 1, 7, 5);
+        p.setBrush(QColor(200, 200, 200));
+        p.drawRect(4, 9, 7, 5);
+        break;
+    case ScriptPicture::Open: // an opened folder
+        p.setBrush(QColor(230, 190, 60));
+        p.drawPolygon(QPolygon({{1, 3}, {5, 3}, {7, 5}, {13, 5}, {13, 13}, {1, 13}}));
+        p.setBrush(QColor(250, 220, 110));
+        p.drawPolygon(QPolygon({{3, 8}, {15, 8}, {13, 13}, {1, 13}}));
+        break;
+    }
+    return image;
+}
+
+QAction* addItem(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QLatin1String(name));
+    return item;
+}
+
+QMenu* addMenu(QWidget* parent, QMenu* into, QMenuBar* bar, const char* name,
+               const QString& caption)
+{
+    auto* menu = new QMenu(caption, parent);
+    menu->setObjectName(QLatin1String(name));
+    QAction* action = into ? into->addMenu(menu) : bar->addMenu(menu);
+    action->setObjectName(QLatin1String(name) + QStringLiteral("_item"));
+    return menu;
+}
+
+widgets::CmdX* makeButton(QWidget* parent, const char* name, const QString& caption,
+                          const QString& accessKey, bool bold, QRect rect)
+{
+    auto* button = new widgets::CmdX(parent);
+    button->setObjectName(QLatin1String(name));
+    button->ReadProperties({{QStringLiteral("Caption"), caption},
+                            {QStringLiteral("AcessKeys"), accessKey},
+                            {QStringLiteral("Borda"), 2},
+                            {QStringLiteral("MaskColor"), 0}});
+    QFont font = button->Font();
+    font.setFamily(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.25);
+    font.setBold(bold);
+    button->setFont(font);
+    button->setGeometry(rect);
+    return button;
+}
+
+// path lies inside folder (which ends in "/"): a member name with ".." never reaches out.
+bool liesInside(const QString& path, const QString& folder)
+{
+    const QString base = QDir::cleanPath(folder) + QLatin1Char('/');
+    return QDir::cleanPath(path).startsWith(base);
+}
+
+RomListEntry readEntry(const BinaryFile& file, const QString& path, const QString& name,
+                       const QString& type, const QString& script, bool overseasName)
+{
+    auto uses = [&script](const QString& token) { return script.contains(token); };
+    RomListEntry entry;
+    if (uses(kTokenFile))
+        entry.file = name;
+    if (uses(kTokenRomName))
+        entry.romname = cart::GetGameName(file, overseasName ? 1 : 0, true);
+    if (uses(kTokenNameDomestic))
+        entry.namedomestic = cart::GetGameName(file, 0, true);
+    if (uses(kTokenRamPresent)) {
+        quint64 start = 0;
+        quint64 end = 0;
+        cart::GetSramRange(file, start, end);
+        entry.rampresent = start != end;
+    }
+    if (uses(kTokenNameOverseas))
+        entry.nameoverseas = cart::GetGameName(file, 1, true);
+    if (uses(kTokenCountries))
+        entry.countries = cart::GetCountryNames(file);
+    if (uses(kTokenRomType))
+        entry.romtype = cart::GetFormatName(type);
+    // The totals of "%size%" add up these sizes, so they are read for it too.
+    if (uses(kTokenRomSize) || uses(kTokenSize)) {
+        const qint64 megabits = type == cart::kTypeSplitFirst
+                                    ? cart::GetHeaderRomSize(file) / kBytesPerMegabit
+                                    : cart::GetRomSizeMbits(file, path, type);
+        entry.romsize = QString::number(megabits) + QStringLiteral(" Meg");
+    }
+    if (uses(kTokenCopyright))
+        entry.copyright = cart::GetCopyrightInfo(file);
+    if (uses(kTokenIo))
+        entry.io = cart::GetIoDevices(file);
+    if (uses(kTokenCrc))
+        entry.crc = QStringLiteral("%1")
+                        .arg(cart::GetHeaderChecksum(file), 4, 16, QLatin1Char('0'))
+                        .toUpper();
+    return entry;
+}
+
+// The whole list: header with the first image's entry, a body per image, the footer.
+QString expandList(const QString& script, const std::vector<RomListEntry>& entries)
+{
+    const ListScriptParts parts = SplitListScript(script);
+    QString header = parts.header;
+    ExpandListTokens(header, entries.empty() ? RomListEntry() : entries.front(), 0, 0);
+    QString text = header;
+    qint32 total = 0;
+    qint32 count = 0;
+    for (const RomListEntry& entry : entries) {
+        total += leadingNumber(entry.romsize);
+        QString body = parts.body;
+        ExpandListTokens(body, entry, ++count, total);
+        text += body;
+    }
+    QString footer = parts.footer;
+    ExpandListTokens(footer, RomListEntry(), count, total);
+    return text + footer;
+}
+
+bool writeWhole(const QString& path, const QByteArray& bytes)
+{
+    platform::ReplacingFile out(path);
+    if (!out.open())
+        return false;
+    if (!bytes.isEmpty() && !out.file().write(1, bytes))
+        return false;
+    return out.commit();
+}
+
+} // namespace
+
+frmLista::frmLista(browser::Launch& launch)
+    : QDialog(&launch, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_launch(launch)
+{
+    setObjectName(QStringLiteral("frmLista"));
+    setWindowTitle(QStringLiteral("Create ROM list"));
+    setModal(true);
+    buildMenus();
+    buildControls();
+    Form_Load();
+}
+
+void frmLista::connectItem(QAction* item, void (frmLista::*handler)())
+{
+    connect(item, &QAction::triggered, this, [this, handler] {
+        try {
+            (this->*handler)();
+        } catch (const std::exception& e) {
+            MsgBox(QString::fromLocal8Bit(e.what()), platform::kMsgCritical);
+        }
+    });
+}
+
+void frmLista::buildMenus()
+{
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    menuBar->setNativeMenuBar(false);
+
+    mnu_file = addMenu(this, nullptr, menuBar, "mnu_file", QStringLiteral("&Script"));
+    mnu_new = addItem(mnu_file, "mnu_new", QStringLiteral("New"));
+    mnu_save = addItem(mnu_file, "mnu_save", QStringLiteral("Save..."));
+    mnu_open = addItem(mnu_file, "mnu_open", QStringLiteral("Open..."));
+
+    mnu_ins = addMenu(this, nullptr, menuBar, "mnu_ins", QStringLiteral("&Insert"));
+    mnu_insbol = addItem(mnu_ins, "mnu_insbol", QStringLiteral("&Begin of List"));
+    mnu_inseol = addItem(mnu_ins, "mnu_inseol", QStringLiteral("&End of List"));
+    bar1 = mnu_ins->addSeparator();
+    bar1->setObjectName(QStringLiteral("bar1"));
+    mnu_insfile = addItem(mnu_ins, "mnu_insfile", QStringLiteral("ROM &filename"));
+    mnu_instipo = addItem(mnu_ins, "mnu_instipo", QStringLiteral("ROM filet&ype"));
+    mnu_inssize = addItem(mnu_ins, "mnu_inssize", QStringLiteral("ROM &size"));
+    mnu_insname = addMenu(this, mnu_ins, nullptr, "mnu_insname", QStringLiteral("&Game name"));
+    mnu_insnamedom = addItem(mnu_insname, "mnu_insnamedom", QStringLiteral("&Domestic"));
+    mnu_insnomeover = addItem(mnu_insname, "mnu_insnomeover", QStringLiteral("&Overseas"));
+    mnu_inscopy = addItem(mnu_ins, "mnu_inscopy", QStringLiteral("Copy&right"));
+    mnu_inslock = addItem(mnu_ins, "mnu_inslock", QStringLiteral("Country &lock"));
+    mnu_insio = addItem(mnu_ins, "mnu_insio", QStringLiteral("&I/O Support"));
+    mnu_inscrc = addItem(mnu_ins, "mnu_inscrc", QStringLiteral("&Checksum"));
+    mnu_insram = addItem(mnu_ins, "mnu_insram", QStringLiteral("There is R&AM?"));
+    bar = mnu_ins->addSeparator();
+    bar->setObjectName(QStringLiteral("bar"));
+    mnu_instotalsize = addItem(mnu_ins, "mnu_instotalsize", QStringLiteral("&Total size"));
+    mnu_insnumb = addItem(mnu_ins, "mnu_insnumb", QStringLiteral("&Number of ROMs"));
+
+    mnu_opt = addMenu(this, nullptr, menuBar, "mnu_opt", QStringLiteral("&Options"));
+    mnu_name = addMenu(this, mnu_opt, nullptr, "mnu_name", QStringLiteral("&Name do Include"));
+    mnu_subname[0] = addItem(mnu_name, "mnu_subname_0", QStringLiteral("&Domestic"));
+    mnu_subname[1] = addItem(mnu_name, "mnu_subname_1", QStringLiteral("&Overseas"));
+    for (QAction* item : mnu_subname)
+        item->setCheckable(true);
+    mnu_subname[1]->setChecked(true);
+
+    connectItem(mnu_new, &frmLista::mnu_new_Click);
+    connectItem(mnu_save, &frmLista::mnu_save_Click);
+    connectItem(mnu_open, &frmLista::mnu_open_Click);
+    connectItem(mnu_insbol, &frmLista::mnu_insbol_Click);
+    connectItem(mnu_inseol, &frmLista::mnu_inseol_Click);
+    connectItem(mnu_insfile, &frmLista::mnu_insfile_Click);
+    connectItem(mnu_instipo, &frmLista::mnu_instipo_Click);
+    connectItem(mnu_inssize, &frmLista::mnu_inssize_Click);
+    connectItem(mnu_insnamedom, &frmLista::mnu_insnamedom_Click);
+    connectItem(mnu_insnomeover, &frmLista::mnu_insnomeover_Click);
+    connectItem(mnu_inscopy, &frmLista::mnu_inscopy_Click);
+    connectItem(mnu_inslock, &frmLista::mnu_inslock_Click);
+    connectItem(mnu_insio, &frmLista::mnu_insio_Click);
+    connectItem(mnu_inscrc, &frmLista::mnu_inscrc_Click);
+    connectItem(mnu_insram, &frmLista::mnu_insram_Click);
+    connectItem(mnu_instotalsize, &frmLista::mnu_instotalsize_Click);
+    connectItem(mnu_insnumb, &frmLista::mnu_insnumb_Click);
+    // A checkable item has already changed its mark when triggered is raised; the handler
+    // works from the mark before the click.
+    for (int i = 0; i < 2; ++i)
+        connect(mnu_subname[i], &QAction::triggered, this, [this, i] {
+            mnu_subname[i]->setChecked(!mnu_subname[i]->isChecked());
+            mnu_subname_Click(i);
+        });
+}
+
+void frmLista::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar);
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(twipsRect(0, 0, 5055, 3120).size());
+    layout->addWidget(client);
+
+    Text1 = new QPlainTextEdit(client);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(twipsRect(127, 105, 4800, 2310));
+    Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Text1->setTabChangesFocus(true);
+
+    Command2 = makeButton(client, "Command2", QStringLiteral("&Create!"), QStringLiteral("C"), true,
+                          twipsRect(120, 2580, 1395, 420));
+    CmdX1 = makeButton(client, "CmdX1", QStringLiteral("Cance&l"), QStringLiteral("l"), false,
+                       twipsRect(3532, 2580, 1395, 420));
+    connect(Command2, &widgets::CmdX::Click, this, [this] {
+        try {
+            Command2_Click();
+        } catch (const std::exception& e) {
+            MsgBox(QString::fromLocal8Bit(e.what()), platform::kMsgCritical);
+        }
+    });
+    connect(CmdX1, &widgets::CmdX::Click, this, &frmLista::CmdX1_Click);
+
+    // Canvases of the menu pictures, below the client area.
+    const std::pair<QLabel**, const char*> canvases[] = {
+        {&picnovo, "picnovo"}, {&picsalva, "picsalva"}, {&picabre, "picabre"}};
+    int left = 120;
+    for (const auto& [canvas, name] : canvases) {
+        *canvas = new QLabel(client);
+        (*canvas)->setObjectName(QLatin1String(name));
+        (*canvas)->setGeometry(twipsRect(left, 3300, 240, 240));
+        left += 360;
+    }
+
+    Line1 = new QFrame(client);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1->setGeometry(0, 0, twipsRect(0, 0, 5055, 0).width(), 2);
+    Line1->setAutoFillBackground(true);
+    QPalette palette = Line1->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Light));
+    Line1->setPalette(palette);
+
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    Text1->setPlainText(
+        QString(defaultListScript()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    Text1->setFocus();
+}
+
+void frmLista::Form_Load()
+{
+    adjustSize();
+    widgets::CenterOnMainWindow(*this);
+    const std::tuple<QLabel*, ScriptPicture, int> pictures[] = {{picnovo, ScriptPicture::New, 0},
+                                                                {picsalva, ScriptPicture::Save, 1},
+                                                                {picabre, ScriptPicture::Open, 2}};
+    for (const auto& [canvas, kind, position] : pictures) {
+        QPixmap surface(16, 16);
+        surface.fill(Qt::transparent);
+        {
+            QPainter painter(&surface);
+            widgets::DrawPictureTransparent(painter, 0, 0, 16, 16,
+                                            widgets::StdPicture::bitmap(scriptPicture(kind)), 0, 0,
+                                            0x00FF00);
+        }
+        canvas->setPixmap(surface);
+        widgets::SetMenuItemBitmap(this, 0, position, surface);
+    }
+}
+
+QString frmLista::scriptText() const
+{
+    return Text1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+void frmLista::setScriptText(const QString& script)
+{
+    Text1->setPlainText(QString(script).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+// ---------------------------------------------------------------- script editing
+
+void frmLista::insertToken(const QString& token)
+{
+    Text1->insertPlainText(token);
+}
+
+void frmLista::mnu_insbol_Click()
+{
+    insertToken(kBeginOfList);
+}
+void frmLista::mnu_inseol_Click()
+{
+    insertToken(kEndOfList);
+}
+void frmLista::mnu_insfile_Click()
+{
+    insertToken(kTokenFile);
+}
+void frmLista::mnu_instipo_Click()
+{
+    insertToken(kTokenRomType);
+}
+void frmLista::mnu_inssize_Click()
+{
+    insertToken(kTokenRomSize);
+}
+void frmLista::mnu_insnamedom_Click()
+{
+    insertToken(kTokenNameDomestic);
+}
+void frmLista::mnu_insnomeover_Click()
+{
+    insertToken(kTokenNameOverseas);
+}
+void frmLista::mnu_inscopy_Click()
+{
+    insertToken(kTokenCopyright);
+}
+void frmLista::mnu_inslock_Click()
+{
+    insertToken(kTokenCountries);
+}
+void frmLista::mnu_insio_Click()
+{
+    insertToken(kTokenIo);
+}
+void frmLista::mnu_inscrc_Click()
+{
+    insertToken(kTokenCrc);
+}
+void frmLista::mnu_insram_Click()
+{
+    insertToken(kTokenRamPresent);
+}
+void frmLista::mnu_instotalsize_Click()
+{
+    insertToken(kTokenSize);
+}
+void frmLista::mnu_insnumb_Click()
+{
+    insertToken(kTokenRoms);
+}
+
+void frmLista::mnu_new_Click()
+{
+    Text1->clear();
+}
+
+void frmLista::mnu_subname_Click(int index)
+{
+    MsgBox(QStringLiteral("  Warning! This option isn't anymore supported! It's still avaliable "
+                          "for compatibility with old scripts, that uses the %romname% command! "
+                          "It's better to remove this command from your script!"),
+           platform::kMsgInformation);
+    mnu_subname[1 - index]->setChecked(mnu_subname[index]->isChecked());
+    mnu_subname[index]->setChecked(!mnu_subname[index]->isChecked());
+}
+
+// ---------------------------------------------------------------- script files
+
+void frmLista::mnu_open_Click()
+{
+    const QString path =
+        services::ShowOpenDialog(kScriptDialogTitle, kScriptFilter, 0, this, m_launch.Diret());
+    if (path.isEmpty())
+        return;
+    BinaryFile file(path, BinaryFile::Mode::Read);
+    if (!file.isOpen()) {
+        MsgBox(QStringLiteral("Could not read ") + path, platform::kMsgCritical);
+        return;
+    }
+    setScriptText(scriptFromFileBytes(file.read(1, file.length())));
+}
+
+void frmLista::mnu_save_Click()
+{
+    const QString path = services::ShowSaveDialog(kScriptDialogTitle, kScriptFilter, this,
+                                                  QStringLiteral("*.qvr"), QString());
+    if (path.isEmpty())
+        return;
+    if (!writeWhole(path, scriptFileBytes(scriptText())))
+        MsgBox(QStringLiteral("Could not write ") + path, platform::kMsgCritical);
+}
+
+// ---------------------------------------------------------------- Create and Cancel
+
+void frmLista::CmdX1_Click()
+{
+    reject();
+}
+
+void frmLista::Command2_Click()
+{
+    const QString script = scriptText();
+    if (!script.contains(kBeginOfList)) {
+        MsgBox(QStringLiteral("Expected: Begin of list"), platform::kMsgPlain);
+        return;
+    }
+    if (!script.contains(kEndOfList)) {
+        MsgBox(QStringLiteral("Expected: End of list"), platform::kMsgPlain);
+        return;
+    }
+    const QString output = services::ShowSaveDialog(QStringLiteral("Select list file"),
+                                                    QStringLiteral("Any text file|*.txt;*.html"),
+                                                    this, QStringLiteral("romlist.txt"), QString());
+    if (output.isEmpty())
+        return;
+
+    std::optional<WaitCursor> wait;
+    wait.emplace();
+    QListWidget* list = m_launch.List1;
+    const int selected = m_launch.selectedEntry().isEmpty() ? -1 : list->currentRow();
+
+    const bool zipMode = m_launch.txtarquivo->text() == browser::kZipFileCaption;
+    QString folder = services::GetCurrentFolder(m_launch.Diret());
+    if (zipMode && !extractMembers(folder)) {
+        wait.reset();
+        MsgBox(QStringLiteral("You must set a temporary folder (in 'Options' menu) in order to "
+                              "use ZIP files!"),
+               platform::kMsgCritical);
+        return;
+    }
+
+    // The list is not repainted while its selection walks the entries.
+    list->setUpdatesEnabled(false);
+    const std::vector<RomListEntry> entries = readEntries(folder, script);
+    const bool written = writeList(output, script, entries);
+    wait.reset();
+    if (written)
+        MsgBox(QStringLiteral("Rom list created!"), platform::kMsgExclamation);
+    else
+        MsgBox(QStringLiteral("Could not write ") + output, platform::kMsgCritical);
+
+    {
+        const QSignalBlocker blocker(list);
+        list->clearSelection();
+        list->setCurrentRow(selected);
+    }
+    list->setUpdatesEnabled(true);
+    if (zipMode)
+        removeExtractedCopies(folder);
+    if (written)
+        accept();
+}
+
+// The temporary folder of the settings becomes folder, with every member of the list in it;
+// false when no such folder is set.
+bool frmLista::extractMembers(QString& folder)
+{
+    QString temp = services::GetSetting(QStringLiteral("Settings"), QStringLiteral("temp"));
+    if (!services::FileOrDirExists(temp, false))
+        return false;
+    if (!temp.endsWith(QLatin1Char('/')))
+        temp += QLatin1Char('/');
+    folder = temp;
+    const QString archive = m_launch.Diret();
+    for (int i = 0; i < m_launch.List1->count(); ++i)
+        services::ZipExtractMember(archive, m_launch.List1->item(i)->text(), folder);
+    return true;
+}
+
+// The entries of the images of the list, in list order. An entry that cannot be opened counts
+// as no image.
+std::vector<RomListEntry> frmLista::readEntries(const QString& folder, const QString& script)
+{
+    QListWidget* list = m_launch.List1;
+    const bool overseasName = mnu_subname[1]->isChecked();
+    std::vector<RomListEntry> entries;
+    const QSignalBlocker blocker(list);
+    list->clearSelection();
+    for (int i = 0; i < list->count(); ++i) {
+        list->setCurrentRow(i);
+        const QString name = list->item(i)->text();
+        const QString path = folder + name;
+        if (!liesInside(path, folder))
+            continue;
+        BinaryFile file(path, BinaryFile::Mode::Read);
+        if (!file.isOpen())
+            continue;
+        const QString type = cart::GetRomType(file);
+        if (type == cart::kTypeNoRom)
+            continue;
+        entries.push_back(readEntry(file, path, name, type, script, overseasName));
+    }
+    return entries;
+}
+
+bool frmLista::writeList(const QString& path, const QString& script,
+                         const std::vector<RomListEntry>& entries)
+{
+    return writeWhole(path, platform::Ansi::fromText(expandList(script, entries)));
+}
+
+// Every copy the extraction left in folder goes, read-only ones too.
+void frmLista::removeExtractedCopies(const QString& folder)
+{
+    for (int i = 0; i < m_launch.List1->count(); ++i) {
+        const QString path = folder + m_launch.List1->item(i)->text();
+        if (!liesInside(path, folder) || !QFile::exists(path))
+            continue;
+        QFile::setPermissions(path,
+                              QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(path);
+    }
+}
+
+} // namespace quillon::tools

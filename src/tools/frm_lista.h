@@ -1,0 +1,116 @@
+#pragma once
+
+#include "tools/rom_list_script.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+
+namespace quillon::browser {
+class Launch;
+}
+namespace quillon::widgets {
+class CmdX;
+}
+
+namespace quillon::tools {
+
+// The ROM-list generator "Create ROM list": the user edits a list script in Text1, may load or
+// save it as a script file, and "&Create!" writes the expanded header, one body per image of the
+// main window's ROM list and the footer into a text file.
+class frmLista : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmLista(browser::Launch& launch);
+
+    // The script box's text with CR LF line breaks, and setting it from such a text.
+    QString scriptText() const;
+    void setScriptText(const QString& script);
+
+    // ---- handlers ----
+    void Command2_Click();
+    void CmdX1_Click();
+    void mnu_new_Click();
+    void mnu_open_Click();
+    void mnu_save_Click();
+    void mnu_insbol_Click();
+    void mnu_inseol_Click();
+    void mnu_insfile_Click();
+    void mnu_instipo_Click();
+    void mnu_inssize_Click();
+    void mnu_insnamedom_Click();
+    void mnu_insnomeover_Click();
+    void mnu_inscopy_Click();
+    void mnu_inslock_Click();
+    void mnu_insio_Click();
+    void mnu_inscrc_Click();
+    void mnu_insram_Click();
+    void mnu_instotalsize_Click();
+    void mnu_insnumb_Click();
+    void mnu_subname_Click(int index);
+
+    // ---- controls ----
+    QPlainTextEdit* Text1 = nullptr;
+    widgets::CmdX* Command2 = nullptr;
+    widgets::CmdX* CmdX1 = nullptr;
+    QLabel* picnovo = nullptr;
+    QLabel* picsalva = nullptr;
+    QLabel* picabre = nullptr;
+    QFrame* Line1 = nullptr;
+
+    QMenuBar* menuBar = nullptr;
+    QMenu* mnu_file = nullptr;
+    QAction* mnu_new = nullptr;
+    QAction* mnu_save = nullptr;
+    QAction* mnu_open = nullptr;
+    QMenu* mnu_ins = nullptr;
+    QAction* mnu_insbol = nullptr;
+    QAction* mnu_inseol = nullptr;
+    QAction* bar1 = nullptr;
+    QAction* mnu_insfile = nullptr;
+    QAction* mnu_instipo = nullptr;
+    QAction* mnu_inssize = nullptr;
+    QMenu* mnu_insname = nullptr;
+    QAction* mnu_insnamedom = nullptr;
+    QAction* mnu_insnomeover = nullptr;
+    QAction* mnu_inscopy = nullptr;
+    QAction* mnu_inslock = nullptr;
+    QAction* mnu_insio = nullptr;
+    QAction* mnu_inscrc = nullptr;
+    QAction* mnu_insram = nullptr;
+    QAction* bar = nullptr;
+    QAction* mnu_instotalsize = nullptr;
+    QAction* mnu_insnumb = nullptr;
+    QMenu* mnu_opt = nullptr;
+    QMenu* mnu_name = nullptr;
+    std::array<QAction*, 2> mnu_subname{};
+
+private:
+    void buildMenus();
+    void buildControls();
+    void Form_Load();
+    void insertToken(const QString& token);
+    void connectItem(QAction* item, void (frmLista::*handler)());
+
+    // Create, in its steps.
+    bool extractMembers(QString& folder);
+    std::vector<RomListEntry> readEntries(const QString& folder, const QString& script);
+    bool writeList(const QString& path, const QString& script,
+                   const std::vector<RomListEntry>& entries);
+    void removeExtractedCopies(const QString& folder);
+
+    browser::Launch& m_launch;
+};
+
+} // namespace quillon::tools

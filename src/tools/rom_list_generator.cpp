@@ -1,0 +1,41 @@
+#include "tools/rom_list_generator.h"
+
+#include "browser/launch.h"
+#include "platform/user_dialogs.h"
+#include "tools/frm_lista.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace quillon::tools {
+
+RomListGenerator::RomListGenerator(browser::Launch& launch) : QObject(&launch), m_launch(launch)
+{
+    setObjectName(QStringLiteral("RomListGenerator"));
+    connect(launch.mnu_lista, &QAction::triggered, this, [this] {
+        try {
+            mnu_lista_Click();
+        } catch (const std::exception& e) {
+            platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::kMsgCritical);
+        }
+    });
+}
+
+RomListGenerator& RomListGenerator::of(browser::Launch& launch)
+{
+    if (auto* generator =
+            launch.findChild<RomListGenerator*>(QString(), Qt::FindDirectChildrenOnly))
+        return *generator;
+    return *new RomListGenerator(launch);
+}
+
+void RomListGenerator::mnu_lista_Click()
+{
+    // Loaded afresh on every opening, so it starts with the default script.
+    QPointer<frmLista> window = new frmLista(m_launch);
+    window->exec();
+    delete window.data();
+}
+
+} // namespace quillon::tools

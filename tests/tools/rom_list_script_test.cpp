@@ -1,0 +1,136 @@
+#include "tools/rom_list_script.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace quillon::tools {
+namespace {
+
+class RomListScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+
+    static QString expanded(QString part, const RomListEntry& entry, int count = 0, int total = 0)
+    {
+        ExpandListTokens(part, entry, count, total);
+        return part;
+    }
+};
+
+TEST_F(RomListScriptTest, DefaultScriptFallsIntoItsThreeParts)
+{
+    const QString script = defaultListScript();
+    EXPECT_EQ(script.size(), 418);
+    EXPECT_EQ(script.count(QStringLiteral("\r\n")), 19);
+    EXPECT_TRUE(script.endsWith(QStringLiteral("TOTAL SIZE: %size%\r\n")));
+
+    const ListScriptParts parts = SplitListScript(script);
+    EXPECT_EQ(parts.header, QStringLiteral("     MY ROM LIST\r\n\r\n"));
+    EXPECT_TRUE(parts.body.startsWith(QStringLiteral("\r\n\r\nFILE: %file%\r\n")));
+    EXPECT_TRUE(parts.body.endsWith(QStringLiteral("PARTIAL TOTAL SIZE: %size%\r\n")));
+    EXPECT_EQ(parts.footer, QStringLiteral("\r\n\r\n") + QString(59, '-') +
+                                QStringLiteral("\r\nNUMBER OF ROMS:  %roms%\r\nTOTAL SIZE: "
+                                               "%size%\r\n"));
+}
+
+TEST_F(RomListScriptTest, MarkersDivideTheScript)
+{
+    const struct
+    {
+        const char* script;
+        const char* header;
+        const char* body;
+        const char* footer;
+    } cases[] = {
+        {"-BOL-b-EOL-", "", "b", ""},
+        {"h-BOL-b-BOL-c-EOL-f-EOL-g", "h", "b-BOL-c", "f-EOL-g"},
+        // An early "-EOL-": the body runs to the end, the footer holds the rest of the script.
+        {"h-EOL-x-BOL-b", "h-EOL-x", "b", "x-BOL-b"},
+        {"h-EOL-x-BOL-b-EOL-f", "h-EOL-x", "b", "x-BOL-b-EOL-f"},
+        {"-bol-x-eol-", "-bol-x-eol-", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const ListScriptParts parts = SplitListScript(QString::fromUtf8(c.script));
+        EXPECT_EQ(parts.header, QString::fromUtf8(c.header));
+        EXPECT_EQ(parts.body, QString::fromUtf8(c.body));
+        EXPECT_EQ(parts.footer, QString::fromUtf8(c.footer));
+    }
+}
+
+TEST_F(RomListScriptTest, EveryTokenGetsItsValue)
+{
+    RomListEntry entry;
+    entry.file = "a.bin";
+    entry.romname = "Name";
+    entry.namedomestic = "DOM";
+    entry.nameoverseas = "OVER";
+    entry.romsize = "16 Meg";
+    entry.countries = "Japan,USA";
+    entry.copyright = "Sega";
+    entry.io = "Joypad";
+    entry.crc = "0A1F";
+    entry.romtype = "Multi Game Doctor (MD)";
+    entry.rampresent = true;
+    EXPECT_EQ(expanded("%file%|%romname%|%namedomestic%|%nameoverseas%|%romsize%|%countries%|"
+                       "%copyright%|%io%|%crc%|%romtype%|%rampresent%|%roms%|%size%",
+                       entry, 3, 1234),
+              "a.bin|Name|DOM|OVER|16 Meg|Japan,USA|Sega|Joypad|0A1F|Multi Game Doctor (MD)|"
+              "Yes|3|1,234.00 Meg");
+    EXPECT_EQ(expanded("%rampresent% %roms% %size% [%file%]", RomListEntry()), "No 0 0.00 Meg []");
+}
+
+TEST_F(RomListScriptTest, PartsWithoutExactTokensStayAsTheyAre)
+{
+    RomListEntry entry;
+    entry.file = "a.bin";
+    for (const char* part : {"", "plain text\r\n", "%FILE% %File% %file %roms"})
+        EXPECT_EQ(expanded(part, entry), part);
+}
+
+TEST_F(RomListScriptTest, RepeatedTokensAndTokensInValuesAreReplaced)
+{
+    RomListEntry entry;
+    entry.file = "x%crc%.bin"; // %crc% comes later in the order: same pass
+    entry.crc = "BEEF";
+    entry.romtype = "t%file%"; // %file% comes earlier: next pass
+    EXPECT_EQ(expanded("%file% %file% %romtype% %file%", entry),
+              "xBEEF.bin xBEEF.bin txBEEF.bin xBEEF.bin");
+}
+
+// A value that leads back to its own token is put in once and not searched again.
+TEST_F(RomListScriptTest, ValuesLeadingBackToThemselvesEnd)
+{
+    RomListEntry entry;
+    entry.file = "a%file%b";
+    entry.namedomestic = "%nameoverseas%";
+    entry.nameoverseas = "<%namedomestic%>";
+    entry.crc = "1234";
+    EXPECT_EQ(expanded("%file% %crc% %namedomestic% %file%", entry),
+              "a%file%b 1234 %nameoverseas% a%file%b");
+}
+
+TEST_F(RomListScriptTest, LeadingNumberOfASizeText)
+{
+    const struct
+    {
+        const char* text;
+        int number;
+    } cases[] = {{"16 Meg", 16}, {"", 0}, {"0 Meg", 0}, {"  8 Meg", 8}, {"Meg", 0}, {"32", 32}};
+    for (const auto& c : cases)
+        EXPECT_EQ(leadingNumber(QString::fromUtf8(c.text)), c.number) << c.text;
+}
+
+TEST_F(RomListScriptTest, ScriptFilesHoldOneBytePerCharacter)
+{
+    const QString script = QStringLiteral("caf\u00e9 \u20ac\r\n-BOL-\r\n");
+    const QByteArray bytes = scriptFileBytes(script);
+    EXPECT_EQ(bytes, QByteArray("caf\xe9 \x80\r\n-BOL-\r\n"));
+    EXPECT_EQ(scriptFromFileBytes(bytes), script);
+}
+
+} // namespace
+} // namespace quillon::tools
