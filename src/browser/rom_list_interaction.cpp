@@ -5,6 +5,7 @@
 #include "platform/user_dialogs.h"
 #include "services/file_helpers.h"
 #include "services/shell_file_operation.h"
+#include "widgets/vb_input.h"
 
 #include <QCoreApplication>
 #include <QDrag>
@@ -25,20 +26,6 @@ constexpr int kMiddleButton = 4;
 constexpr int kShiftMask = 1;
 constexpr int kCtrlMask = 2;
 constexpr int kEnterKey = 13;
-
-int buttonMask(Qt::MouseButtons buttons)
-{
-    return (buttons.testFlag(Qt::LeftButton) ? kLeftButton : 0) |
-           (buttons.testFlag(Qt::RightButton) ? kRightButton : 0) |
-           (buttons.testFlag(Qt::MiddleButton) ? kMiddleButton : 0);
-}
-
-int shiftMask(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers.testFlag(Qt::ShiftModifier) ? kShiftMask : 0) |
-           (modifiers.testFlag(Qt::ControlModifier) ? kCtrlMask : 0) |
-           (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
-}
 
 bool canPopUp(QMenu* menu)
 {
@@ -175,7 +162,7 @@ bool RomListInteraction::handlePress(QMouseEvent* event)
     if (rowAt(event->position().toPoint()) < 0 && wasSelected && before >= 0) {
         list->setCurrentRow(before);
     }
-    List1_MouseDown(buttonMask(event->button()), shiftMask(event->modifiers()),
+    List1_MouseDown(widgets::vbButton(event->button()), widgets::vbShift(event->modifiers()),
                     event->position().toPoint());
     return true;
 }
@@ -187,7 +174,7 @@ bool RomListInteraction::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat()) {
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            List1_KeyUp(enter ? kEnterKey : key->key(), shiftMask(key->modifiers()));
+            List1_KeyUp(enter ? kEnterKey : key->key(), widgets::vbShift(key->modifiers()));
         }
         return false;
     }
@@ -200,7 +187,7 @@ bool RomListInteraction::eventFilter(QObject* watched, QEvent* event)
         return handlePress(static_cast<QMouseEvent*>(event));
     case QEvent::MouseMove: {
         auto* move = static_cast<QMouseEvent*>(event);
-        List1_MouseMove(buttonMask(move->buttons()), shiftMask(move->modifiers()),
+        List1_MouseMove(widgets::vbButton(move->buttons()), widgets::vbShift(move->modifiers()),
                         move->position().toPoint());
         return false;
     }

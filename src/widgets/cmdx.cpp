@@ -1,5 +1,6 @@
 #include "widgets/cmdx.h"
 
+#include "widgets/vb_input.h"
 #include "widgets/window_under_cursor.h"
 
 #include <QApplication>
@@ -20,85 +21,6 @@ CmdX::SizeFrameTest& sizeFrameTest()
 {
     static CmdX::SizeFrameTest s_test;
     return s_test;
-}
-
-int vbButtonOf(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-int vbButtonsOf(Qt::MouseButtons buttons)
-{
-    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |
-           (buttons & Qt::MiddleButton ? 4 : 0);
-}
-
-int vbShiftOf(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
-           (modifiers & Qt::AltModifier ? 4 : 0);
-}
-
-// The old virtual-key codes of the keys a handler may test; 0 for the rest.
-int vbKeyCodeOf(int key)
-{
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return key;
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return 112 + (key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Shift:
-        return 16;
-    case Qt::Key_Control:
-        return 17;
-    case Qt::Key_Alt:
-        return 18;
-    case Qt::Key_Pause:
-        return 19;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Insert:
-        return 45;
-    case Qt::Key_Delete:
-        return 46;
-    default:
-        return 0;
-    }
 }
 
 Qt::CursorShape cursorShapeOf(int kind)
@@ -554,7 +476,7 @@ void CmdX::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         m_pressedLeft = true;
     const QPointF at = event->position();
-    emit MouseDown(vbButtonOf(event->button()), vbShiftOf(event->modifiers()), float(at.x()),
+    emit MouseDown(vbButton(event->button()), vbShift(event->modifiers()), float(at.x()),
                    float(at.y()));
     drawPressed();
 }
@@ -562,7 +484,7 @@ void CmdX::mousePressEvent(QMouseEvent* event)
 void CmdX::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
-    emit MouseUp(vbButtonOf(event->button()), vbShiftOf(event->modifiers()), float(at.x()),
+    emit MouseUp(vbButton(event->button()), vbShift(event->modifiers()), float(at.x()),
                  float(at.y()));
     drawHover();
     const bool clicked =
@@ -576,13 +498,13 @@ void CmdX::mouseReleaseEvent(QMouseEvent* event)
 void CmdX::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
-    emit MouseMove(vbButtonsOf(event->buttons()), vbShiftOf(event->modifiers()), float(at.x()),
+    emit MouseMove(vbButton(event->buttons()), vbShift(event->modifiers()), float(at.x()),
                    float(at.y()));
 }
 
 void CmdX::keyPressEvent(QKeyEvent* event)
 {
-    emit KeyDown(vbKeyCodeOf(event->key()), vbShiftOf(event->modifiers()));
+    emit KeyDown(vbKeyCode(event->key()), vbShift(event->modifiers()));
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).unicode() < 0x8000)
         emit KeyPress(text.at(0).unicode());
@@ -592,7 +514,7 @@ void CmdX::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->isAutoRepeat())
         return;
-    emit KeyUp(vbKeyCodeOf(event->key()), vbShiftOf(event->modifiers()));
+    emit KeyUp(vbKeyCode(event->key()), vbShift(event->modifiers()));
 }
 
 void CmdX::focusInEvent(QFocusEvent* event)

@@ -1,5 +1,7 @@
 #include "widgets/picture_box.h"
 
+#include "widgets/vb_input.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,90 +10,6 @@
 #include <cstdlib>
 
 namespace quillon::widgets {
-
-int vbKeyCode(int qtKey)
-{
-    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) {
-        return qtKey; // same codes, 65..90
-    }
-    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) {
-        return qtKey; // 48..57
-    }
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) {
-        return 112 + (qtKey - Qt::Key_F1);
-    }
-    switch (qtKey) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Shift:
-        return 16;
-    case Qt::Key_Control:
-        return 17;
-    case Qt::Key_Alt:
-        return 18;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Insert:
-        return 45;
-    case Qt::Key_Delete:
-        return 46;
-    default:
-        return 0;
-    }
-}
-
-int vbShift(Qt::KeyboardModifiers modifiers)
-{
-    int shift = 0;
-    if (modifiers & Qt::ShiftModifier) {
-        shift |= 1;
-    }
-    if (modifiers & Qt::ControlModifier) {
-        shift |= 2;
-    }
-    if (modifiers & Qt::AltModifier) {
-        shift |= 4;
-    }
-    return shift;
-}
-
-int vbButton(Qt::MouseButtons buttons)
-{
-    int button = 0;
-    if (buttons & Qt::LeftButton) {
-        button |= 1;
-    }
-    if (buttons & Qt::RightButton) {
-        button |= 2;
-    }
-    if (buttons & Qt::MiddleButton) {
-        button |= 4;
-    }
-    return button;
-}
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
 {

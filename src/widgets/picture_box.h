@@ -7,13 +7,6 @@
 
 namespace quillon::widgets {
 
-// The old key codes for a Qt key (37 Left, 39 Right, 13 Enter, 65 "A", ...); 0 for others.
-int vbKeyCode(int qtKey);
-// Shift bits of the old events: 1 Shift, 2 Ctrl, 4 Alt.
-int vbShift(Qt::KeyboardModifiers modifiers);
-// Button bits: 1 left, 2 right, 4 middle.
-int vbButton(Qt::MouseButtons buttons);
-
 // A picture box that keeps a persistent image: drawing goes into the image, the box shows it.
 // Coordinates are pixels of the box; it forwards its events as the old box's events.
 class PictureBox : public QWidget
