@@ -1,0 +1,46 @@
+#include "tools/properties_commands.h"
+
+#include "browser/launch.h"
+#include "tools/form_guard.h"
+#include "tools/frm_header.h"
+
+#include <QAction>
+
+#include <memory>
+
+namespace quillon::tools {
+
+PropertiesCommands::PropertiesCommands(browser::Launch& launch) : QObject(&launch), m_launch(launch)
+{
+    setObjectName(QStringLiteral("PropertiesCommands"));
+    connect(launch.mnu_header, &QAction::triggered, this,
+            [this] { runGuarded([this] { mnu_header_Click(); }); });
+}
+
+PropertiesCommands& PropertiesCommands::of(browser::Launch& launch)
+{
+    if (auto* commands =
+            launch.findChild<PropertiesCommands*>(QString(), Qt::FindDirectChildrenOnly))
+        return *commands;
+    return *new PropertiesCommands(launch);
+}
+
+void PropertiesCommands::mnu_header_Click()
+{
+    if (m_launch.selectedEntry().isEmpty())
+        return;
+    {
+        // A fresh dialog for every opening; it is gone again before the refresh.
+        auto form = std::make_unique<frmHeader>(m_launch);
+        form->Form_Load();
+        form->exec();
+    }
+    m_launch.UpdateRomStatus();
+}
+
+void PropertiesCommands::mnu_infos_Click()
+{
+    m_launch.UpdateRomStatus();
+}
+
+} // namespace quillon::tools

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+namespace quillon::browser {
+class Launch;
+}
+
+namespace quillon::tools {
+
+// The header editor and the properties dialog, attached to the main window: "Set Header
+// Information..." (also the toolbar's btnheader) and "Properties..." (also btnProp).
+class PropertiesCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PropertiesCommands(browser::Launch& launch);
+
+    // The commands attached to launch, attaching them when there are none yet.
+    static PropertiesCommands& of(browser::Launch& launch);
+
+    // With an entry selected: the header editor, modally, then the status refresh.
+    void mnu_header_Click();
+    // The properties dialog, modeless; when one is open it is brought to the front instead.
+    // Then the status refresh.
+    void mnu_infos_Click();
+
+private:
+    browser::Launch& m_launch;
+};
+
+} // namespace quillon::tools
