@@ -1,0 +1,177 @@
+#include "tools/dynamic_patch_tools.h"
+
+#include "browser/launch.h"
+#include "platform/binary_file.h"
+#include "platform/user_dialogs.h"
+#include "services/common_dialogs.h"
+#include "services/file_helpers.h"
+#include "services/frm_listagem.h"
+#include "tools/dynamic_patches.h"
+#include "tools/frm_patch.h"
+#include "tools/ips_patch.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QListWidget>
+
+#include <exception>
+
+namespace quillon::tools {
+
+using platform::BinaryFile;
+using platform::kMsgCritical;
+using platform::kMsgExclamation;
+using platform::MsgBox;
+
+namespace {
+
+const QString kRegistryError = QStringLiteral("Error in system registry! Is it corrupt?");
+
+// The whole file, or nothing after a message.
+std::optional<QByteArray> readWhole(const QString& path)
+{
+    const BinaryFile file(path, BinaryFile::Mode::Read);
+    if (file.isOpen()) {
+        const qint64 n = file.length();
+        QByteArray bytes(n, Qt::Uninitialized);
+        if (file.readInto(1, bytes.data(), n) == n)
+            return bytes;
+    }
+    const QString e = file.errorString();
+    MsgBox(e.isEmpty() ? QStringLiteral("The file ") + path + QStringLiteral(" cannot be read!")
+                       : e,
+           kMsgCritical);
+    return std::nullopt;
+}
+
+} // namespace
+
+DynamicPatchTools::DynamicPatchTools(browser::Launch& launch) : QObject(&launch), m_launch(launch)
+{
+    setObjectName(QStringLiteral("DynamicPatchTools"));
+    connectItem(launch.mnu_patch, &DynamicPatchTools::mnu_patch_Click);
+    connectItem(launch.mnu_tirapatch, &DynamicPatchTools::mnu_tirapatch_Click);
+    connectItem(launch.mnu_ips2dyn, &DynamicPatchTools::mnu_ips2dyn_Click);
+}
+
+DynamicPatchTools& DynamicPatchTools::of(browser::Launch& launch)
+{
+    if (auto* tools = launch.findChild<DynamicPatchTools*>(QString(), Qt::FindDirectChildrenOnly))
+        return *tools;
+    return *new DynamicPatchTools(launch);
+}
+
+// An unexpected failure stops the handler with its own text, never the program.
+void DynamicPatchTools::connectItem(QObject* item, void (DynamicPatchTools::*handler)())
+{
+    auto* action = qobject_cast<QAction*>(item);
+    if (!action)
+        return;
+    connect(action, &QAction::triggered, this, [this, handler] {
+        try {
+            (this->*handler)();
+        } catch (const std::exception& e) {
+            MsgBox(QString::fromLocal8Bit(e.what()), kMsgCritical);
+        }
+    });
+}
+
+QString DynamicPatchTools::selectedFile() const
+{
+    return services::GetCurrentFolder(m_launch.Diret()) + m_launch.selectedEntry();
+}
+
+void DynamicPatchTools::mnu_patch_Click()
+{
+    const QString entry = m_launch.selectedEntry();
+    if (entry.isEmpty())
+        return;
+    {
+        frmpatch dialog(selectedFile(), entry, &m_launch);
+        dialog.exec();
+    }
+    m_launch.UpdateRomStatus();
+}
+
+void DynamicPatchTools::mnu_tirapatch_Click()
+{
+    const QString entry = m_launch.selectedEntry();
+    if (entry.isEmpty())
+        return;
+    const QStringList patches = ListRomPatches(entry);
+    if (patches.isEmpty()) {
+        MsgBox(QStringLiteral("No dynamic patches found"), kMsgExclamation);
+        return;
+    }
+    QString chosen;
+    {
+        services::frmListagem list(&m_launch);
+        list.List1->addItems(patches);
+        list.setWindowTitle(QStringLiteral("Remove dynamic patches"));
+        list.List1->setCurrentRow(0);
+        list.exec();
+        chosen = list.Escolha();
+    }
+    if (chosen.isEmpty())
+        return;
+    if (MsgBox(QStringLiteral("Are you sure you want to remove '") + chosen +
+                   QStringLiteral("' dynamic patch?"),
+               platform::kMsgYesNoQuestion) == platform::kAnswerYes)
+        removeDynamicPatch(entry, chosen);
+    m_launch.UpdateRomStatus();
+}
+
+void DynamicPatchTools::mnu_ips2dyn_Click()
+{
+    const QString entry = m_launch.selectedEntry();
+    if (entry.isEmpty())
+        return;
+    const QString ipsPath =
+        services::ShowOpenDialog(QStringLiteral("Open IPS file"), QStringLiteral("IPS files|*.ips"),
+                                 0, &m_launch, m_launch.Diret());
+    if (ipsPath.isEmpty())
+        return;
+    const QString baseName = platform::dialogs().inputBox(
+        QStringLiteral("Type the base name of the patches that will be generated from the ips"),
+        QStringLiteral("Base name"), ipsPath);
+    if (baseName.trimmed().isEmpty())
+        return;
+
+    const std::optional<QByteArray> ips = readWhole(ipsPath);
+    if (!ips)
+        return;
+    const std::optional<QByteArray> image = readWhole(selectedFile());
+    if (!image)
+        return;
+    // The patch is read as the apply command reads it.
+    const IpsReadResult read = ReadIpsPatch(*ips);
+    if (read.error == IpsReadError::NotIps) {
+        MsgBox(QStringLiteral("The file ") + QFileInfo(ipsPath).fileName() +
+                   QStringLiteral(" is not an IPS file!"),
+               kMsgCritical);
+        return;
+    }
+    if (read.error == IpsReadError::Truncated) {
+        MsgBox(QStringLiteral("The IPS file ") + QFileInfo(ipsPath).fileName() +
+                   QStringLiteral(" is damaged: it ends inside a record. No dynamic patch was "
+                                  "generated."),
+               kMsgCritical);
+        return;
+    }
+
+    std::vector<int> outside;
+    for (const ImportedPatch& p : patchesFromIps(read.records, *image, baseName, &outside)) {
+        if (saveDynamicPatch(entry, p.name, p.patch) != 0)
+            MsgBox(kRegistryError, kMsgCritical);
+    }
+    if (!outside.empty())
+        MsgBox(QString::number(outside.size()) +
+                   QStringLiteral(" record(s) of the IPS run past the end of the ROM and "
+                                  "gave no dynamic patch."),
+               kMsgExclamation);
+    MsgBox(QStringLiteral("Quillon generated ") + QString::number(read.records.size()) +
+               QStringLiteral(" dynamic patches from the IPS!"),
+           kMsgExclamation);
+}
+
+} // namespace quillon::tools
