@@ -340,10 +340,19 @@ void frmLista::buildControls()
     Text1->setFocus();
 }
 
+// Centring waits for the first show, when the window's frame is final.
+void frmLista::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_centred) {
+        m_centred = true;
+        widgets::CenterOnMainWindow(*this);
+    }
+}
+
 void frmLista::Form_Load()
 {
     adjustSize();
-    widgets::CenterOnMainWindow(*this);
     const std::tuple<QLabel*, ScriptPicture, int> pictures[] = {{picnovo, ScriptPicture::New, 0},
                                                                 {picsalva, ScriptPicture::Save, 1},
                                                                 {picabre, ScriptPicture::Open, 2}};

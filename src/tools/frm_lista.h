@@ -96,6 +96,9 @@ public:
     QMenu* mnu_name = nullptr;
     std::array<QAction*, 2> mnu_subname{};
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildMenus();
     void buildControls();
@@ -111,6 +114,7 @@ private:
     void removeExtractedCopies(const QString& folder);
 
     browser::Launch& m_launch;
+    bool m_centred = false;
 };
 
 } // namespace quillon::tools
