@@ -466,6 +466,40 @@ struct Registry::Impl
             *data = run.blob(1);
         return ERROR_SUCCESS;
     }
+
+    // base\sub when it exists: ERROR_SUCCESS and the key, else ERROR_FILE_NOT_FOUND or the failure.
+    qint32 findBelow(const Key& base, const QString& sub, Key* found)
+    {
+        const int code = lookUp(base.hive, joinKeyPath(base.path, sub), found);
+        if (code == SQLITE_DONE)
+            return ERROR_FILE_NOT_FOUND;
+        return code == SQLITE_ROW ? ERROR_SUCCESS : fail(code);
+    }
+
+    // The first column of the index-th row (from 0) that statement lists for keyId.
+    qint32 textAt(const Statement& statement, qint64 keyId, qint32 index, QString* text)
+    {
+        if (index < 0)
+            return ERROR_NO_MORE_ITEMS;
+        Run run(statement);
+        run.bind(1, keyId).bind(2, qint64(index));
+        const int code = run.step();
+        if (code == SQLITE_DONE)
+            return ERROR_NO_MORE_ITEMS;
+        if (code != SQLITE_ROW)
+            return fail(code);
+        *text = run.text(0);
+        return ERROR_SUCCESS;
+    }
+
+    // Runs a bound DELETE of values; ERROR_FILE_NOT_FOUND when it removed nothing.
+    qint32 deleteRows(Run& run)
+    {
+        const int code = run.step();
+        if (code != SQLITE_DONE)
+            return fail(code);
+        return sqlite3_changes(db) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    }
 };
 
 Registry::Registry(const QString& filePath) : m_impl(std::make_unique<Impl>())
@@ -532,14 +566,10 @@ qint32 Registry::openKey(HKEY parent, const QString& subKey, HKEY* result)
         if (!base)
             return ERROR_INVALID_HANDLE;
         Impl::Key key;
-        const int code = m_impl->lookUp(base->hive, joinKeyPath(base->path, subKey), &key);
-        if (code == SQLITE_DONE)
-            return ERROR_FILE_NOT_FOUND;
-        if (code != SQLITE_ROW)
-            return m_impl->fail(code);
-        if (result)
+        const qint32 code = m_impl->findBelow(*base, subKey, &key);
+        if (code == ERROR_SUCCESS && result)
             *result = m_impl->addHandle(key);
-        return ERROR_SUCCESS;
+        return code;
     });
 }
 
@@ -557,18 +587,14 @@ qint32 Registry::deleteTree(HKEY parent, const QString& subKey)
         const std::optional<Impl::Key> base = m_impl->resolve(parent);
         if (!base)
             return ERROR_INVALID_HANDLE;
-        const QString full = joinKeyPath(base->path, subKey);
-        if (full.isEmpty())
+        if (joinKeyPath(base->path, subKey).isEmpty())
             return ERROR_INVALID_PARAMETER;
         Impl::Key key;
-        int code = m_impl->lookUp(base->hive, full, &key);
-        if (code == SQLITE_DONE)
-            return ERROR_FILE_NOT_FOUND;
-        if (code != SQLITE_ROW)
-            return m_impl->fail(code);
+        if (const qint32 found = m_impl->findBelow(*base, subKey, &key); found != ERROR_SUCCESS)
+            return found;
         Run run(m_impl->deleteKey);
         run.bind(1, key.id);
-        code = run.step();
+        const int code = run.step();
         return code == SQLITE_DONE ? ERROR_SUCCESS : m_impl->fail(code);
     });
 }
@@ -603,10 +629,7 @@ qint32 Registry::deleteValue(HKEY key, const QString& name)
             return ERROR_INVALID_HANDLE;
         Run run(m_impl->deleteByKey);
         run.bind(1, k->id).bind(2, name.toCaseFolded());
-        const int code = run.step();
-        if (code != SQLITE_DONE)
-            return m_impl->fail(code);
-        return sqlite3_changes(m_impl->db) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        return m_impl->deleteRows(run);
     });
 }
 
@@ -616,18 +639,11 @@ qint32 Registry::enumValue(HKEY key, qint32 index, QString* name)
         const std::optional<Impl::Key> k = m_impl->resolve(key);
         if (!k)
             return ERROR_INVALID_HANDLE;
-        if (index < 0)
-            return ERROR_NO_MORE_ITEMS;
-        Run run(m_impl->nameAt);
-        run.bind(1, k->id).bind(2, qint64(index));
-        const int code = run.step();
-        if (code == SQLITE_DONE)
-            return ERROR_NO_MORE_ITEMS;
-        if (code != SQLITE_ROW)
-            return m_impl->fail(code);
-        if (name)
-            *name = run.text(0);
-        return ERROR_SUCCESS;
+        QString listed;
+        const qint32 code = m_impl->textAt(m_impl->nameAt, k->id, index, &listed);
+        if (code == ERROR_SUCCESS && name)
+            *name = listed;
+        return code;
     });
 }
 
@@ -657,18 +673,11 @@ qint32 Registry::enumKey(HKEY key, qint32 index, QString* name)
         const std::optional<Impl::Key> k = m_impl->resolve(key);
         if (!k)
             return ERROR_INVALID_HANDLE;
-        if (index < 0)
-            return ERROR_NO_MORE_ITEMS;
-        Run run(m_impl->subkeyAt);
-        run.bind(1, k->id).bind(2, qint64(index));
-        const int code = run.step();
-        if (code == SQLITE_DONE)
-            return ERROR_NO_MORE_ITEMS;
-        if (code != SQLITE_ROW)
-            return m_impl->fail(code);
-        if (name)
-            *name = segmentsOf(run.text(0)).constLast();
-        return ERROR_SUCCESS;
+        QString path;
+        const qint32 code = m_impl->textAt(m_impl->subkeyAt, k->id, index, &path);
+        if (code == ERROR_SUCCESS && name)
+            *name = segmentsOf(path).constLast();
+        return code;
     });
 }
 
@@ -736,10 +745,7 @@ qint32 Registry::removeValue(HKEY root, const QString& keyPath, const QString& n
         run.bind(1, qint64(base->hive));
         run.bind(2, joinKeyPath(base->path, keyPath).toCaseFolded());
         run.bind(3, name.toCaseFolded());
-        const int code = run.step();
-        if (code != SQLITE_DONE)
-            return m_impl->fail(code);
-        return sqlite3_changes(m_impl->db) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        return m_impl->deleteRows(run);
     });
 }
 
