@@ -14,28 +14,10 @@
 namespace quillon::platform {
 namespace {
 
+using test::readArgs;
 using test::readFile;
 using test::TempFolder;
 using test::writeScript;
-
-// A stand-in that records its arguments (NUL-separated) and working folder next to itself.
-const QByteArray kRecorder = "#!/bin/sh\n"
-                             "d=$(dirname \"$0\")\n"
-                             "printf '%s\\0' \"$@\" > \"$d/argv\"\n"
-                             "pwd > \"$d/cwd\"\n"
-                             "exit 3\n";
-
-QStringList recordedArgs(const TempFolder& dir)
-{
-    QByteArray bytes = readFile(dir.file("argv"));
-    if (bytes.isEmpty())
-        return {};
-    bytes.chop(1);
-    QStringList out;
-    for (const QByteArray& part : bytes.split('\0'))
-        out << QString::fromUtf8(part);
-    return out;
-}
 
 // Sets PATH for one test.
 class PathGuard
@@ -55,7 +37,7 @@ TEST(ProcessRunner, RunsInTheGivenFolderWithExactArguments)
 {
     TempFolder dir;
     const QString program = dir.file("x.exe");
-    ASSERT_TRUE(writeScript(program, kRecorder));
+    ASSERT_TRUE(writeScript(program, test::kRecorderScript));
     TempFolder work;
     const QStringList args = {"/roms/Sonic The Hedgehog (U) [!].bin", "", "-frame", "ünï"};
 
@@ -63,7 +45,7 @@ TEST(ProcessRunner, RunsInTheGivenFolderWithExactArguments)
     ASSERT_TRUE(child.isStarted());
     EXPECT_EQ(ProcessRunner::waitForExit(child), RunOutcome::Ended);
     EXPECT_EQ(child.exitCode(), 3);
-    EXPECT_EQ(recordedArgs(dir), args);
+    EXPECT_EQ(readArgs(dir.file("argv")), args);
     EXPECT_EQ(
         QFileInfo(QString::fromLocal8Bit(readFile(dir.file("cwd")).trimmed())).canonicalFilePath(),
         QFileInfo(work.path()).canonicalFilePath());
@@ -72,13 +54,13 @@ TEST(ProcessRunner, RunsInTheGivenFolderWithExactArguments)
 TEST(ProcessRunner, RelativeProgramIsTakenFromProcessFolder)
 {
     TempFolder dir;
-    ASSERT_TRUE(writeScript(dir.file("x.exe"), kRecorder));
+    ASSERT_TRUE(writeScript(dir.file("x.exe"), test::kRecorderScript));
     const QString before = ProcessFolder();
     setProcessFolder(dir.path());
     const RunOutcome outcome = ProcessRunner::runAndWait("x.exe", {"a"}, dir.path());
     setProcessFolder(before);
     EXPECT_EQ(outcome, RunOutcome::Ended);
-    EXPECT_EQ(recordedArgs(dir), QStringList{"a"});
+    EXPECT_EQ(readArgs(dir.file("argv")), QStringList{"a"});
 }
 
 TEST(ProcessRunner, FailsToStartWhatCannotRun)
@@ -101,7 +83,7 @@ TEST(ProcessRunner, FailsToStartWhatCannotRun)
 TEST(ProcessRunner, WindowsProgramGoesThroughWineOnPath)
 {
     TempFolder tools;
-    ASSERT_TRUE(writeScript(tools.file("wine"), kRecorder));
+    ASSERT_TRUE(writeScript(tools.file("wine"), test::kRecorderScript));
     TempFolder dir;
     const QString program = dir.file("kgen.exe");
     ASSERT_TRUE(test::writeFile(program, QByteArray("MZ\x90\0\3\0\0\0", 8)));
@@ -109,7 +91,7 @@ TEST(ProcessRunner, WindowsProgramGoesThroughWineOnPath)
     {
         PathGuard path(tools.path() + QStringLiteral(":/usr/bin:/bin"));
         EXPECT_EQ(ProcessRunner::runAndWait(program, {"-E", "a b"}, dir.path()), RunOutcome::Ended);
-        EXPECT_EQ(recordedArgs(tools), (QStringList{program, "-E", "a b"}));
+        EXPECT_EQ(readArgs(tools.file("argv")), (QStringList{program, "-E", "a b"}));
     }
     {
         TempFolder empty;
@@ -194,7 +176,7 @@ TEST(ProcessRunner, QuittingEndsTheWaitAndLeavesTheChildRunning)
 TEST(ProcessRunner, DetachedStartAndShell)
 {
     TempFolder dir;
-    ASSERT_TRUE(writeScript(dir.file("x.exe"), kRecorder));
+    ASSERT_TRUE(writeScript(dir.file("x.exe"), test::kRecorderScript));
     EXPECT_EQ(ProcessRunner::startDetached(dir.file("none.exe"), {}, dir.path()), 0);
 
     const QString before = ProcessFolder();
@@ -208,7 +190,7 @@ TEST(ProcessRunner, DetachedStartAndShell)
     clock.start();
     while (QFileInfo(dir.file("cwd")).size() == 0 && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(recordedArgs(dir), (QStringList{"a b", "c"}));
+    EXPECT_EQ(readArgs(dir.file("argv")), (QStringList{"a b", "c"}));
 }
 
 } // namespace

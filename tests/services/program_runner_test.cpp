@@ -10,27 +10,10 @@
 namespace quillon::services {
 namespace {
 
+using test::readArgs;
 using test::readFile;
 using test::TempFolder;
 using test::writeScript;
-
-const QByteArray kRecorder = "#!/bin/sh\n"
-                             "d=$(dirname \"$0\")\n"
-                             "printf '%s\\0' \"$@\" > \"$d/argv\"\n"
-                             "pwd > \"$d/cwd\"\n"
-                             "exit 3\n";
-
-QStringList recordedArgs(const QString& folder)
-{
-    QByteArray bytes = readFile(folder + QStringLiteral("/argv"));
-    if (bytes.isEmpty())
-        return {};
-    bytes.chop(1);
-    QStringList out;
-    for (const QByteArray& part : bytes.split('\0'))
-        out << QString::fromUtf8(part);
-    return out;
-}
 
 TEST(ProgramRunner, SplitsAtTheFirstExeInAnyCase)
 {
@@ -66,11 +49,11 @@ TEST(ProgramRunner, StartsInTheProgramFolderAndAnswersStarted)
     TempFolder dir;
     const QString folder = dir.file("emu dir");
     QDir().mkpath(folder);
-    ASSERT_TRUE(writeScript(folder + "/x.EXE", kRecorder)); // exits with 3: still True
+    ASSERT_TRUE(writeScript(folder + "/x.EXE", test::kRecorderScript)); // exits with 3: still True
 
     const QString line = folder + "/x.EXE \"/roms/Sonic The Hedgehog (U) [!].bin\"  -frame 3 ";
     EXPECT_TRUE(ExecuteAndWait(line));
-    EXPECT_EQ(recordedArgs(folder),
+    EXPECT_EQ(readArgs(folder + "/argv"),
               (QStringList{"/roms/Sonic The Hedgehog (U) [!].bin", "-frame", "3"}));
     EXPECT_EQ(
         QFileInfo(QString::fromLocal8Bit(readFile(folder + "/cwd").trimmed())).canonicalFilePath(),
@@ -81,8 +64,8 @@ TEST(ProgramRunner, AnswersFalseWhenNothingStarts)
 {
     TempFolder dir;
     QDir().mkpath(dir.file("a.exe.d"));
-    ASSERT_TRUE(writeScript(dir.file("a.exe.d/x.exe"), kRecorder));
-    ASSERT_TRUE(writeScript(dir.file("genem"), kRecorder));
+    ASSERT_TRUE(writeScript(dir.file("a.exe.d/x.exe"), test::kRecorderScript));
+    ASSERT_TRUE(writeScript(dir.file("genem"), test::kRecorderScript));
     for (const QString& line : {dir.file("a.exe.d/x.exe"), dir.file("genem") + " -x",
                                 dir.file("missing.exe"), QString(), QStringLiteral(".exe")})
         EXPECT_FALSE(ExecuteAndWait(line)) << line.toStdString();

@@ -155,14 +155,7 @@ protected:
     // What a stand-in recorded; empty when it never ran.
     QStringList argvOf(const char* file) const
     {
-        QByteArray bytes = log.read(QLatin1String(file) + QStringLiteral("/argv"));
-        if (bytes.isEmpty())
-            return {};
-        bytes.chop(1);
-        QStringList out;
-        for (const QByteArray& a : bytes.split('\0'))
-            out << QString::fromLocal8Bit(a);
-        return out;
+        return quillon::test::readArgs(log.file(QLatin1String(file) + QStringLiteral("/argv")));
     }
     QString cwdOf(const char* file) const
     {

@@ -44,6 +44,24 @@ bool writeScript(const QString& path, const QByteArray& text)
                                            QFile::ExeGroup | QFile::ExeOther);
 }
 
+const QByteArray kRecorderScript = "#!/bin/sh\n"
+                                   "d=$(dirname \"$0\")\n"
+                                   "printf '%s\\0' \"$@\" > \"$d/argv\"\n"
+                                   "pwd > \"$d/cwd\"\n"
+                                   "exit 3\n";
+
+QStringList readArgs(const QString& path)
+{
+    QByteArray bytes = readFile(path);
+    if (bytes.isEmpty())
+        return {};
+    bytes.chop(1);
+    QStringList out;
+    for (const QByteArray& part : bytes.split('\0'))
+        out << QString::fromUtf8(part);
+    return out;
+}
+
 QString binaryFolder()
 {
     return QStringLiteral(QUILLON_BIN_DIR);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace quillon::test {
@@ -25,6 +26,12 @@ QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
 // Writes an executable script.
 bool writeScript(const QString& path, const QByteArray& text);
+
+// A stand-in program that records its arguments (NUL-separated) in "argv" and its working folder
+// in "cwd" next to itself, then exits with 3.
+extern const QByteArray kRecorderScript;
+// The arguments in a file written by printf '%s\0'; empty when it is missing or empty.
+QStringList readArgs(const QString& path);
 
 // Folder of the built program and of the unzip module.
 QString binaryFolder();
