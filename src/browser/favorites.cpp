@@ -18,21 +18,7 @@
 
 namespace quillon::browser {
 
-namespace {
-
 using platform::MsgBox;
-
-bool isSafeMemberName(const QString& member)
-{
-    if (member.isEmpty() || member.startsWith(QLatin1Char('/')))
-        return false;
-    for (const QString& part : member.split(QLatin1Char('/')))
-        if (part == QLatin1String(".."))
-            return false;
-    return true;
-}
-
-} // namespace
 
 Favorites::Favorites(Launch& launch) : QObject(&launch), m_launch(launch)
 {
@@ -135,7 +121,7 @@ void Favorites::mnu_fav_Click(int index)
 // lies there already is overwritten, and exactly that folder is removed afterwards.
 void Favorites::runFromZip(const QString& name, const QString& archive, const QString& member)
 {
-    if (!services::IsZipArchive(archive) || !isSafeMemberName(member)) {
+    if (!services::IsZipArchive(archive) || !services::IsSafeMemberName(member)) {
         askRemoval(name);
         return;
     }

@@ -34,17 +34,6 @@ QString folderOf(const QString& path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-// A member name that names a place inside the extraction folder.
-bool isSafeMemberName(const QString& member)
-{
-    if (member.isEmpty() || member.startsWith(QLatin1Char('/')))
-        return false;
-    for (const QString& part : member.split(QLatin1Char('/')))
-        if (part == QLatin1String(".."))
-            return false;
-    return true;
-}
-
 } // namespace
 
 QChar refusedFileNameCharacter(const QString& name)
@@ -95,7 +84,7 @@ void FileCommands::copyOutOfZip(const QString& chosen)
 {
     const QString member = m_launch.selectedEntry();
     const QString folder = folderOf(chosen);
-    if (!isSafeMemberName(member)) {
+    if (!services::IsSafeMemberName(member)) {
         MsgBox(QStringLiteral("Error copying %1!!!").arg(nameAfterLastSlash(member)),
                platform::kMsgCritical);
         return;

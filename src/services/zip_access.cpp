@@ -220,6 +220,16 @@ bool ZipExtractMember(const QString& archive, const QString& member, const QStri
     return runUnzip(archive, {member}, folder, true, false);
 }
 
+bool IsSafeMemberName(const QString& member)
+{
+    if (member.isEmpty() || member.startsWith(QLatin1Char('/')))
+        return false;
+    for (const QString& part : member.split(QLatin1Char('/')))
+        if (part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
 bool ZipListMembers(const QString& archive, const QString& patterns, QStringList& names)
 {
     names.clear();

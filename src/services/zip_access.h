@@ -24,6 +24,10 @@ bool UnzipFiles(const QString& archive, const QString& patterns, const QString& 
 // Extracts the one member named member (";" is part of the name here) as folder + member.
 bool ZipExtractMember(const QString& archive, const QString& member, const QString& folder);
 
+// True when member names a place inside the folder it is extracted to: not empty, not absolute,
+// no ".." piece.
+bool IsSafeMemberName(const QString& member);
+
 // The names of the members matching patterns, in archive order; false as UnzipFiles answers.
 bool ZipListMembers(const QString& archive, const QString& patterns, QStringList& names);
 

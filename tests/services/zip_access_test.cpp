@@ -169,6 +169,14 @@ TEST_F(ZipAccess, UnsafeNamesAreRefusedAndNothingLeavesTheFolder)
             .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
 }
 
+TEST(ZipMemberNames, SafeNamesStayInsideTheFolder)
+{
+    for (const char* name : {"a.bin", "sub/a.bin", "a..b.bin", "sub/..x/a.bin"})
+        EXPECT_TRUE(IsSafeMemberName(QString::fromUtf8(name))) << name;
+    for (const char* name : {"", "/abs.bin", "../a.bin", "sub/../../a.bin", "sub/.."})
+        EXPECT_FALSE(IsSafeMemberName(QString::fromUtf8(name))) << name;
+}
+
 TEST_F(ZipAccess, ExistingLinkAtTheTargetIsReplacedNotFollowed)
 {
     const QString zip = archive({"game.bin", "sub/x.bin"});
