@@ -5,6 +5,8 @@
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
 
+#include "../tests/cart/image_builders.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,30 +25,14 @@ namespace {
 
 constexpr qint64 kImageSize = qint64(4) << 20;
 
-QByteArray patternImage(qint64 size)
-{
-    QByteArray image(size, '\0');
-    std::uint32_t x = 12345;
-    for (qint64 i = 0; i < size; ++i) {
-        x = x * 1664525u + 1013904223u;
-        image[i] = char(x >> 24);
-    }
-    image.replace(0x100, 4, "SEGA");
-    return image;
-}
-
 // The test images, written once for the whole run.
 struct Images
 {
     Images()
     {
-        plain = patternImage(kImageSize);
-        smd = cart::MakeSmdHeader(kImageSize / cart::kSmdBlockSize, false);
-        for (qint64 at = 0; at < kImageSize; at += cart::kSmdBlockSize) {
-            QByteArray block = plain.mid(at, cart::kSmdBlockSize);
-            cart::InterleaveSmdBlock(block);
-            smd += block;
-        }
+        // Seed 0: the pattern the earlier figures were taken on.
+        plain = test::plainImage(kImageSize, 0);
+        smd = test::smdImage(plain);
         binPath = dir.filePath("image.bin");
         smdPath = dir.filePath("image.smd");
         write(binPath, plain);
