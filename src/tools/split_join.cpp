@@ -1,0 +1,194 @@
+#include "tools/split_join.h"
+
+#include "cart/rom_layout.h"
+#include "cart/string_helpers.h"
+#include "platform/file_system.h"
+
+#include <algorithm>
+
+namespace quillon::tools {
+
+using platform::BinaryFile;
+using platform::ReplacingFile;
+
+namespace {
+
+// Copies are made in pieces of this many bytes.
+constexpr qint64 kCopyChunk = 1 << 20;
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString readFailure(const QString& path)
+{
+    return QStringLiteral("The file ") + path + QStringLiteral(" cannot be read!");
+}
+
+QString writeFailure(const QString& path)
+{
+    return QStringLiteral("The file ") + path + QStringLiteral(" cannot be written!");
+}
+
+// Appends length bytes of source from 1-based position from to the end of target.
+bool appendRange(const BinaryFile& source, qint64 from, qint64 length, BinaryFile& target,
+                 const QString& targetName, QString* error)
+{
+    QByteArray buffer;
+    qint64 at = target.length() + 1;
+    for (qint64 done = 0; done < length;) {
+        const qint64 n = std::min(kCopyChunk, length - done);
+        buffer.resize(n);
+        if (source.readInto(from + done, buffer.data(), n) != n) {
+            setError(error, readFailure(source.path()));
+            return false;
+        }
+        if (!target.write(at, buffer)) {
+            setError(error, writeFailure(targetName));
+            return false;
+        }
+        at += n;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+QString splitBaseName(const QString& folder, const QString& entry)
+{
+    return folder + entry.left(cart::InStrLast(entry, QStringLiteral(".")));
+}
+
+bool SplitPlan::splits() const
+{
+    return volumeSize > 0 && dataLength > volumeSize;
+}
+
+int SplitPlan::volumeCount() const
+{
+    return int(fullVolumes + (remainder != 0 ? 1 : 0));
+}
+
+QByteArray SplitPlan::volumeHeader(int n) const
+{
+    const bool last = n == volumeCount();
+    if (n > fullVolumes) {
+        QByteArray header = cart::MakeSmdHeader(0, false);
+        header[0] = char((remainder / cart::kSmdBlockSize) % 256);
+        return header;
+    }
+    return cart::MakeSmdHeader(volumeSize / cart::kSmdBlockSize, !last);
+}
+
+qint64 SplitPlan::volumeLength(int n) const
+{
+    return n > fullVolumes ? remainder : volumeSize;
+}
+
+qint64 SplitPlan::volumeSourcePos(int n) const
+{
+    return cart::kSmdHeaderSize + 1 + (n - 1) * volumeSize;
+}
+
+SplitPlan planSplit(qint64 sourceLength, qint64 volumeSize)
+{
+    SplitPlan plan;
+    plan.dataLength = sourceLength - cart::kSmdHeaderSize;
+    plan.volumeSize = volumeSize;
+    if (plan.splits()) {
+        plan.fullVolumes = plan.dataLength / volumeSize;
+        plan.remainder = plan.dataLength - plan.fullVolumes * volumeSize;
+    }
+    return plan;
+}
+
+int WriteSplitVolumes(const BinaryFile& source, const QString& base, const SplitPlan& plan,
+                      QString* error)
+{
+    int written = 0;
+    for (int n = 1; n <= plan.volumeCount(); ++n) {
+        const QString path = volumePath(base, n);
+        ReplacingFile volume(path);
+        if (!volume.open()) {
+            setError(error, writeFailure(path));
+            return written;
+        }
+        if (!volume.file().write(1, plan.volumeHeader(n))) {
+            setError(error, writeFailure(path));
+            return written;
+        }
+        if (!appendRange(source, plan.volumeSourcePos(n), plan.volumeLength(n), volume.file(), path,
+                         error))
+            return written;
+        if (!volume.commit()) {
+            setError(error, writeFailure(path));
+            return written;
+        }
+        ++written;
+    }
+    return written;
+}
+
+int JoinSplitSet(const QString& base, BinaryFile& target, const QString& targetName, QString* error)
+{
+    int joined = 0;
+    for (int n = 1;; ++n) {
+        const QString path = volumePath(base, n);
+        if (!platform::FileOrDirExists(path, true))
+            break;
+        const BinaryFile volume(path, BinaryFile::Mode::Read);
+        if (!volume.isOpen()) {
+            setError(error, readFailure(path));
+            return -1;
+        }
+        // The first volume brings its header along; the others add their data only.
+        const qint64 from = n == 1 ? 1 : cart::kSmdHeaderSize + 1;
+        const qint64 length = std::max<qint64>(0, volume.length() - (from - 1));
+        if (!appendRange(volume, from, length, target, targetName, error))
+            return -1;
+        ++joined;
+    }
+    const qint64 blocks = target.length() / cart::kSmdBlockSize;
+    if (target.length() > cart::kSmdSplitFlagOffset) {
+        const char count = char(blocks > 255 ? 0 : blocks);
+        if (!target.write(1, &count, 1) || !target.write(cart::kSmdSplitFlagOffset + 1, "\0", 1)) {
+            setError(error, writeFailure(targetName));
+            return -1;
+        }
+    }
+    return joined;
+}
+
+QStringList selectedFilesOf(const QString& buffer)
+{
+    const QChar nul(0);
+    const QStringList parts = buffer.split(nul);
+    const QString first = parts.value(0);
+    QStringList files;
+    const QString folder = platform::withTrailingSep(first);
+    for (qsizetype i = 1; i < parts.size() && !parts.at(i).isEmpty(); ++i)
+        files << folder + parts.at(i);
+    if (files.isEmpty() && !first.isEmpty())
+        files << first;
+    return files;
+}
+
+bool AppendFiles(const QStringList& files, BinaryFile& target, const QString& targetName,
+                 QString* error)
+{
+    for (const QString& path : files) {
+        const BinaryFile file(path, BinaryFile::Mode::Read);
+        if (!file.isOpen()) {
+            setError(error, readFailure(path));
+            return false;
+        }
+        if (!appendRange(file, 1, file.length(), target, targetName, error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace quillon::tools

@@ -1,0 +1,199 @@
+#include "tools/split_join_tools.h"
+
+#include "browser/launch.h"
+#include "platform/binary_file.h"
+#include "platform/file_system.h"
+#include "platform/user_dialogs.h"
+#include "services/common_dialogs.h"
+#include "services/file_helpers.h"
+#include "tools/frm_splittam.h"
+#include "tools/split_join.h"
+#include "tools/wait_cursor.h"
+
+#include <QAction>
+#include <QPointer>
+
+#include <exception>
+#include <vector>
+
+namespace quillon::tools {
+
+using platform::BinaryFile;
+using platform::kMsgCritical;
+using platform::MsgBox;
+using platform::ReplacingFile;
+
+SplitJoinTools::SplitJoinTools(browser::Launch& launch) : QObject(&launch), m_launch(launch)
+{
+    setObjectName(QStringLiteral("SplitJoinTools"));
+    connectItem(launch.mnu_split, &SplitJoinTools::mnu_split_Click);
+    connectItem(launch.mnu_join, &SplitJoinTools::mnu_join_Click);
+    connectItem(launch.mnu_joinany, &SplitJoinTools::mnu_joinany_Click);
+}
+
+SplitJoinTools& SplitJoinTools::of(browser::Launch& launch)
+{
+    if (auto* tools = launch.findChild<SplitJoinTools*>(QString(), Qt::FindDirectChildrenOnly))
+        return *tools;
+    return *new SplitJoinTools(launch);
+}
+
+// An unexpected failure stops the handler with its own text, never the program.
+void SplitJoinTools::connectItem(QObject* item, void (SplitJoinTools::*handler)())
+{
+    auto* action = qobject_cast<QAction*>(item);
+    if (!action)
+        return;
+    connect(action, &QAction::triggered, this, [this, handler] {
+        try {
+            (this->*handler)();
+        } catch (const std::exception& e) {
+            MsgBox(QString::fromLocal8Bit(e.what()), kMsgCritical);
+        }
+    });
+}
+
+QString SplitJoinTools::selectedFile() const
+{
+    return services::GetCurrentFolder(m_launch.Diret()) + m_launch.selectedEntry();
+}
+
+// ---------------------------------------------------------------- Split
+
+void SplitJoinTools::mnu_split_Click()
+{
+    if (m_launch.selectedEntry().isEmpty())
+        return;
+    // A fresh dialog each time: the size starts at "1 MegaBit" and the result at 0.
+    QPointer<frmsplittam> dialog = new frmsplittam(selectedFile(), &m_launch);
+    dialog->exec();
+    const int megabits = dialog ? dialog->resultado() : 0;
+    delete dialog.data();
+    if (megabits <= 0)
+        return;
+    splitSelected(megabits);
+}
+
+void SplitJoinTools::splitSelected(int megabits)
+{
+    const WaitCursor hourglass;
+    const QString base =
+        splitBaseName(services::GetCurrentFolder(m_launch.Diret()), m_launch.selectedEntry());
+    BinaryFile source(selectedFile(), BinaryFile::Mode::Read);
+    if (!source.isOpen()) {
+        MsgBox(source.errorString(), kMsgCritical);
+        m_launch.MontaFile();
+        return;
+    }
+
+    const SplitPlan plan = planSplit(source.length(), qint64(megabits) * kMegabitBytes);
+    if (!plan.splits()) {
+        MsgBox(QStringLiteral("You just can split ROMs in parts smaller than it."), kMsgCritical);
+    } else {
+        // Every question is answered before anything is written, so a "No" leaves all files
+        // as they were; the files agreed to are replaced as their volumes are written.
+        bool go = true;
+        for (int n = 1; go && n <= plan.volumeCount(); ++n) {
+            const QString path = volumePath(base, n);
+            if (platform::FileOrDirExists(path, true))
+                go = MsgBox(QStringLiteral("The file '") + path +
+                                QStringLiteral("' exists! Overwrite?"),
+                            platform::kMsgYesNoQuestion) == platform::kAnswerYes;
+        }
+        if (go) {
+            QString error;
+            const int written = WriteSplitVolumes(source, base, plan, &error);
+            if (written == plan.volumeCount())
+                MsgBox(QStringLiteral("The ROM was splitted in ") + QString::number(written) +
+                           QStringLiteral(" files"),
+                       platform::kMsgInformation);
+            else
+                MsgBox(error, kMsgCritical);
+        }
+    }
+    source.close();
+    m_launch.MontaFile();
+}
+
+// ---------------------------------------------------------------- Join
+
+void SplitJoinTools::mnu_join_Click()
+{
+    const QString base =
+        splitBaseName(services::GetCurrentFolder(m_launch.Diret()), m_launch.selectedEntry());
+    const QString target = joinTargetPath(base);
+    const WaitCursor hourglass;
+
+    if (platform::FileOrDirExists(target, true) &&
+        MsgBox(QStringLiteral("The file ") + platform::fileNameOf(target) +
+                   QStringLiteral(" exists! Do you want to delete it?"),
+               platform::kMsgYesNoCritical) != platform::kAnswerYes)
+        return;
+
+    // The joined file replaces an old one only once it is complete.
+    ReplacingFile joined(target);
+    if (!joined.open()) {
+        MsgBox(QStringLiteral("The file ") + target + QStringLiteral(" cannot be written!"),
+               kMsgCritical);
+        return;
+    }
+    QString error;
+    const int count = JoinSplitSet(base, joined.file(), target, &error);
+    if (count < 0 || !joined.commit()) {
+        joined.discard();
+        MsgBox(count < 0
+                   ? error
+                   : QStringLiteral("The file ") + target + QStringLiteral(" cannot be written!"),
+               kMsgCritical);
+        return;
+    }
+    MsgBox(QString::number(count) + QStringLiteral(" file(s) joined"), platform::kMsgInformation);
+    m_launch.MontaFile();
+}
+
+// ---------------------------------------------------------------- Join Files
+
+void SplitJoinTools::mnu_joinany_Click()
+{
+    const QString destination =
+        services::ShowSaveDialog(QStringLiteral("Choose a destination file"),
+                                 QStringLiteral("All files"), &m_launch, QString(), QString());
+    if (destination.isEmpty())
+        return;
+
+    // The destination exists, empty, from here on, also when no file is chosen to append.
+    if (!platform::FileOrDirExists(destination, true)) {
+        BinaryFile created(destination, BinaryFile::Mode::CreateNew);
+        if (!created.isOpen()) {
+            MsgBox(created.errorString(), kMsgCritical);
+            return;
+        }
+    }
+
+    const QString answer = services::ShowOpenDialog(
+        QStringLiteral("Choose multiple files to be appended"), QStringLiteral("All files|*.*"),
+        services::kOfnAllowMultiSelect, &m_launch, m_launch.Diret());
+    if (answer.isEmpty())
+        return;
+    const QStringList files = selectedFilesOf(answer);
+
+    ReplacingFile out(destination);
+    QString error;
+    bool ok = out.open();
+    if (!ok)
+        error = QStringLiteral("The file ") + destination + QStringLiteral(" cannot be written!");
+    ok = ok && AppendFiles(files, out.file(), destination, &error);
+    if (ok && !out.commit()) {
+        ok = false;
+        error = QStringLiteral("The file ") + destination + QStringLiteral(" cannot be written!");
+    }
+    if (!ok) {
+        out.discard();
+        MsgBox(error, kMsgCritical);
+        return;
+    }
+    MsgBox(QString::number(files.size()) + QStringLiteral(" files were joined!"), kMsgCritical);
+    m_launch.MontaFile();
+}
+
+} // namespace quillon::tools

@@ -1,0 +1,344 @@
+#include "tools/split_join.h"
+
+#include "browser/launch.h"
+#include "cart/image_builders.h"
+#include "cart/rom_layout.h"
+#include "platform/binary_file.h"
+#include "platform/user_dialogs.h"
+#include "support/test_env.h"
+#include "tools/frm_splittam.h"
+#include "tools/split_join_tools.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace quillon::tools {
+namespace {
+
+using platform::BinaryFile;
+using platform::ScriptedUserDialogs;
+
+constexpr qint64 kMbit = kMegabitBytes;
+
+// An SMD image holding mbits megabits of cartridge data.
+QByteArray smdOfMbits(qint64 mbits, std::uint32_t seed = 1)
+{
+    return test::smdImage(test::plainImage(mbits * kMbit, seed));
+}
+
+// ---------------------------------------------------------------- engines
+
+TEST(SplitJoin, PlanAndVolumeHeaders)
+{
+    const struct
+    {
+        qint64 dataMbits, volumeMbits;
+        bool splits;
+        int count;
+        std::vector<std::pair<int, int>> header; // byte 0 and byte 2 of each volume
+        std::vector<qint64> lengths;
+    } cases[] = {
+        {3, 1, true, 3, {{8, 0x40}, {8, 0x40}, {8, 0}}, {kMbit, kMbit, kMbit}},
+        {3, 2, true, 2, {{16, 0x40}, {8, 0}}, {2 * kMbit, kMbit}},
+        {64, 32, true, 2, {{0, 0x40}, {0, 0}}, {32 * kMbit, 32 * kMbit}},
+        {2, 2, false, 0, {}, {}},
+        {1, 2, false, 0, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dataMbits << " by " << c.volumeMbits);
+        const SplitPlan plan = planSplit(512 + c.dataMbits * kMbit, c.volumeMbits * kMbit);
+        EXPECT_EQ(plan.splits(), c.splits);
+        if (!c.splits)
+            continue;
+        ASSERT_EQ(plan.volumeCount(), c.count);
+        for (int n = 1; n <= c.count; ++n) {
+            const QByteArray h = plan.volumeHeader(n);
+            QByteArray expected = cart::MakeSmdHeader(0, false);
+            expected[0] = char(c.header[n - 1].first);
+            expected[2] = char(c.header[n - 1].second);
+            EXPECT_EQ(h, expected) << "volume " << n;
+            EXPECT_EQ(plan.volumeLength(n), c.lengths[n - 1]);
+        }
+    }
+    // Too short to hold even a header: nothing to split.
+    EXPECT_FALSE(planSplit(100, kMbit).splits());
+    // A remainder below one block counts 0 blocks.
+    const SplitPlan small = planSplit(512 + kMbit + 100, kMbit);
+    EXPECT_EQ(small.volumeCount(), 2);
+    EXPECT_EQ(small.volumeHeader(2).at(0), 0);
+    EXPECT_EQ(small.volumeLength(2), 100);
+}
+
+TEST(SplitJoin, SplitThenJoinGivesTheImageBack)
+{
+    test::TempFolder dir;
+    const QByteArray image = smdOfMbits(3);
+    const QString source = dir.write("sonic.smd", image);
+    const QString base = splitBaseName(dir.path() + "/", "sonic.smd");
+    EXPECT_EQ(base, dir.path() + "/sonic.");
+
+    const BinaryFile file(source, BinaryFile::Mode::Read);
+    const SplitPlan plan = planSplit(file.length(), 2 * kMbit);
+    QString error;
+    ASSERT_EQ(WriteSplitVolumes(file, base, plan, &error), 2) << error.toStdString();
+    EXPECT_EQ(dir.read("sonic.1").mid(512), image.mid(512, 2 * kMbit));
+    EXPECT_EQ(dir.read("sonic.2").mid(512), image.mid(512 + 2 * kMbit));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // no leftovers
+
+    BinaryFile joined(dir.file("sonic.smd.new"), BinaryFile::Mode::CreateNew);
+    ASSERT_EQ(JoinSplitSet(base, joined, joined.path(), &error), 2);
+    joined.close();
+    EXPECT_TRUE(dir.read("sonic.smd.new") == image);
+}
+
+TEST(SplitJoin, JoinStopsAtTheFirstMissingVolumeAndIgnoresFlags)
+{
+    test::TempFolder dir;
+    QByteArray first = smdOfMbits(1, 3);
+    first[2] = 0x40;
+    dir.write("x.1", first);
+    dir.write("x.3", smdOfMbits(1, 4));
+    BinaryFile joined(dir.file("x.smd"), BinaryFile::Mode::CreateNew);
+    EXPECT_EQ(JoinSplitSet(dir.path() + "/x.", joined, "x.smd"), 1);
+    joined.close();
+    QByteArray expected = first;
+    expected[0] = 8;
+    expected[2] = 0;
+    EXPECT_TRUE(dir.read("x.smd") == expected);
+
+    // A later volume shorter than its header adds nothing.
+    dir.write("y.1", first);
+    dir.write("y.2", QByteArray(100, 'z'));
+    BinaryFile second(dir.file("y.smd"), BinaryFile::Mode::CreateNew);
+    EXPECT_EQ(JoinSplitSet(dir.path() + "/y.", second, "y.smd"), 2);
+    EXPECT_EQ(second.length(), first.size());
+}
+
+TEST(SplitJoin, NamesAndSelections)
+{
+    EXPECT_EQ(splitBaseName("/r/", "a.b.smd"), "/r/a.b.");
+    EXPECT_EQ(splitBaseName("/r/", "noext"), "/r/");
+    EXPECT_EQ(joinTargetPath("/r/a."), "/r/a.smd");
+
+    const QChar nul(0);
+    EXPECT_EQ(selectedFilesOf("/r" + QString(nul) + "b" + nul + "a" + nul + nul + "   "),
+              (QStringList{"/r/b", "/r/a"}));
+    EXPECT_EQ(selectedFilesOf("/" + QString(nul) + "a" + nul + nul), (QStringList{"/a"}));
+    EXPECT_EQ(selectedFilesOf("/r/one.bin" + QString(nul) + nul), (QStringList{"/r/one.bin"}));
+    EXPECT_TRUE(selectedFilesOf("").isEmpty());
+}
+
+// ---------------------------------------------------------------- commands
+
+// Answers the multi-select Open dialog with a list of its own.
+class JoinDialogs : public ScriptedUserDialogs
+{
+public:
+    QStringList files;
+    QStringList openFiles(const platform::FileDialogRequest& request) override
+    {
+        requests.push_back({Kind::OpenFile, request.title, {}, request});
+        return files;
+    }
+};
+
+class SplitJoinToolsTest : public ::testing::Test
+{
+protected:
+    void open(const QString& name)
+    {
+        launch.setDiret(dir.path());
+        launch.SelectRomByName(name);
+        ASSERT_EQ(launch.selectedEntry(), name);
+    }
+
+    // The split-size dialog, once up, answers with option index (or Cancel for -1).
+    void answerSize(int index)
+    {
+        QTimer::singleShot(0, [this, index] {
+            auto* form = qobject_cast<frmsplittam*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            sizeCaption = form->windowTitle();
+            if (index < 0) {
+                form->CmdCancel_Click();
+                return;
+            }
+            form->tam[index]->click();
+            form->cmdOk_Click();
+        });
+    }
+
+    bool listed(const QString& name) const
+    {
+        return !launch.List1->findItems(name, Qt::MatchExactly).isEmpty();
+    }
+
+    browser::Launch launch;
+    SplitJoinTools& tools = SplitJoinTools::of(launch);
+    test::TempFolder dir;
+    JoinDialogs dialogs;
+    QString sizeCaption;
+};
+
+TEST_F(SplitJoinToolsTest, AttachesOnce)
+{
+    EXPECT_EQ(&SplitJoinTools::of(launch), &tools);
+    EXPECT_EQ(launch.findChildren<SplitJoinTools*>().size(), 1);
+}
+
+TEST_F(SplitJoinToolsTest, SplitWritesTheVolumesAndListsThem)
+{
+    const QByteArray image = smdOfMbits(3);
+    dir.write("sonic.smd", image);
+    open("sonic.smd");
+    answerSize(0);
+    emit launch.mnu_split->triggered();
+
+    EXPECT_EQ(sizeCaption, " Select split size (rom size: 3 Mbit)");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "The ROM was splitted in 3 files");
+    EXPECT_EQ(dialogs.messages[0].style, platform::kMsgInformation);
+    for (int n = 1; n <= 3; ++n) {
+        const QByteArray volume = dir.read(QString("sonic.%1").arg(n));
+        ASSERT_EQ(volume.size(), 512 + kMbit);
+        EXPECT_EQ(volume.at(0), 8);
+        EXPECT_EQ(volume.at(2), n < 3 ? 0x40 : 0);
+        EXPECT_TRUE(volume.mid(512) == image.mid(512 + (n - 1) * kMbit, kMbit));
+    }
+    EXPECT_TRUE(dir.read("sonic.smd") == image);
+    EXPECT_TRUE(listed("sonic.1"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(launch.findChildren<frmsplittam*>().isEmpty());
+}
+
+TEST_F(SplitJoinToolsTest, SplitRefusesAnImageOfOneVolumeAndCancelDoesNothing)
+{
+    dir.write("one.smd", smdOfMbits(2));
+    open("one.smd");
+    answerSize(1);
+    emit launch.mnu_split->triggered();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "You just can split ROMs in parts smaller than it.");
+    EXPECT_EQ(dialogs.messages[0].style, platform::kMsgCritical);
+    EXPECT_FALSE(QFile::exists(dir.file("one.1")));
+
+    answerSize(-1);
+    emit launch.mnu_split->triggered();
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_FALSE(QFile::exists(dir.file("one.1")));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SplitJoinToolsTest, SplitAsksForEveryTakenVolumeBeforeWriting)
+{
+    const QByteArray image = smdOfMbits(3);
+    dir.write("sonic.smd", image);
+    dir.write("sonic.1", "old one");
+    dir.write("sonic.2", "old two");
+    open("sonic.smd");
+
+    // Yes for sonic.1, No for sonic.2: nothing is touched.
+    dialogs.answer(platform::kAnswerYes);
+    dialogs.answer(platform::kAnswerNo);
+    answerSize(0);
+    emit launch.mnu_split->triggered();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The file '" + dir.file("sonic.1") + "' exists! Overwrite?");
+    EXPECT_EQ(dialogs.messages[0].style, platform::kMsgYesNoQuestion);
+    EXPECT_EQ(dir.read("sonic.1"), "old one");
+    EXPECT_EQ(dir.read("sonic.2"), "old two");
+    EXPECT_FALSE(QFile::exists(dir.file("sonic.3")));
+
+    // Two full volumes and a remainder: the remainder's name is asked about too.
+    dir.write("sonic.2", "old two");
+    QFile::remove(dir.file("sonic.1"));
+    dir.write("sonic.3", "old three");
+    dialogs.messages.clear();
+    dialogs.answer(platform::kAnswerYes);
+    dialogs.answer(platform::kAnswerYes);
+    answerSize(0);
+    launch.SelectRomByName("sonic.smd");
+    emit launch.mnu_split->triggered();
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_TRUE(dialogs.messages[1].text.contains("sonic.3"));
+    EXPECT_EQ(dialogs.messages[2].text, "The ROM was splitted in 3 files");
+    EXPECT_TRUE(dir.read("sonic.3").mid(512) == image.mid(512 + 2 * kMbit));
+}
+
+TEST_F(SplitJoinToolsTest, JoinPutsTheSetTogether)
+{
+    const QByteArray image = smdOfMbits(3);
+    const QString source = dir.write("sonic.bin", image); // no name clash with the result
+    {
+        const BinaryFile file(source, BinaryFile::Mode::Read);
+        WriteSplitVolumes(file, dir.path() + "/sonic.", planSplit(file.length(), kMbit));
+    }
+    QFile::remove(source);
+    open("sonic.1");
+    emit launch.mnu_join->triggered();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "3 file(s) joined");
+    EXPECT_EQ(dialogs.messages[0].style, platform::kMsgInformation);
+    EXPECT_TRUE(dir.read("sonic.smd") == image);
+    EXPECT_TRUE(listed("sonic.smd"));
+
+    // An existing target: "No" leaves it; "Yes" replaces it.
+    dir.write("sonic.smd", "keep me");
+    dialogs.messages.clear();
+    dialogs.answer(platform::kAnswerNo);
+    launch.SelectRomByName("sonic.1");
+    emit launch.mnu_join->triggered();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "The file sonic.smd exists! Do you want to delete it?");
+    EXPECT_EQ(dialogs.messages[0].style, platform::kMsgYesNoCritical);
+    EXPECT_EQ(dir.read("sonic.smd"), "keep me");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    dialogs.answer(platform::kAnswerYes);
+    emit launch.mnu_join->triggered();
+    EXPECT_TRUE(dir.read("sonic.smd") == image);
+}
+
+TEST_F(SplitJoinToolsTest, JoinFilesAppendsInTheDialogsOrder)
+{
+    const QString a = dir.write("a.txt", "alpha");
+    const QString b = dir.write("b.txt", "beta");
+    const QString c = dir.write("c.txt", "gamma");
+    launch.setDiret(dir.path());
+    const QString destination = dir.file("all.bin");
+    dialogs.answerText(destination);
+    dialogs.files = QStringList{c, a, b};
+    emit launch.mnu_joinany->triggered();
+
+    EXPECT_EQ(dir.read("all.bin"), "gammaalphabeta");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "3 files were joined!");
+    EXPECT_EQ(dialogs.messages[0].style, platform::kMsgCritical);
+    ASSERT_GE(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests[0].file.title, "Choose a destination file");
+    EXPECT_EQ(dialogs.requests[1].file.title, "Choose multiple files to be appended");
+    EXPECT_EQ(dialogs.requests[1].file.folder, dir.path());
+    EXPECT_TRUE(listed("all.bin"));
+
+    // A cancelled choice of files leaves an empty destination.
+    dialogs.messages.clear();
+    dialogs.answerText(destination);
+    dialogs.files.clear();
+    emit launch.mnu_joinany->triggered();
+    EXPECT_TRUE(QFile::exists(destination));
+    EXPECT_EQ(dir.read("all.bin").size(), 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // A cancelled destination does nothing at all.
+    dialogs.files = QStringList{a};
+    emit launch.mnu_joinany->triggered();
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+} // namespace
+} // namespace quillon::tools
