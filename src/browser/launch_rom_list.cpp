@@ -9,8 +9,8 @@
 #include "services/file_helpers.h"
 #include "services/settings_store.h"
 #include "services/zip_access.h"
+#include "widgets/wait_cursor.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 
 namespace quillon::browser {
@@ -26,16 +26,6 @@ namespace {
 const QString kSettings = QStringLiteral("Settings");
 const QString kTempFolderNotice = QStringLiteral(
     "You must set a temporary folder (in 'Options' menu) in order to use ZIP files!");
-
-// The hourglass for the length of a command, whatever path leaves it.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QString blanksRemoved(const QString& s)
 {
@@ -236,7 +226,7 @@ void Launch::AddRecentDir(const QString& location)
 
 void Launch::mnu_dirs_Click(int index)
 {
-    WaitCursor hourglass;
+    widgets::WaitCursor hourglass;
     const QString location = recentDir(index);
     ShownEntry.clear();
     setDiret(location);
