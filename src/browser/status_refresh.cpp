@@ -2,6 +2,7 @@
 
 #include "browser/launch.h"
 #include "cart/header_fields.h"
+#include "cart/patch_values.h"
 #include "cart/rom_layout.h"
 #include "cart/split_set.h"
 #include "platform/binary_file.h"
@@ -313,7 +314,7 @@ void StatusRefresh::patchBoxStep()
                                 services::SettingsSectionKey(QStringLiteral("PATCH")), names);
     p.chkIPS->setEnabled(false);
     for (const QString& name : names) {
-        if (patchBelongsTo(name, entry)) {
+        if (cart::patchBelongsTo(name, entry)) {
             p.chkIPS->setEnabled(sessions::readOnlyMarker(p.chkIPS) != QStringLiteral("read"));
             return;
         }
@@ -343,12 +344,6 @@ void UpdateRomStatus(Launch& launch, sessions::EmulatorSessions& sessions)
 void setPreviewSink(std::function<void(const QPixmap& picture)> sink)
 {
     previewSink() = std::move(sink);
-}
-
-bool patchBelongsTo(const QString& valueName, const QString& entry)
-{
-    const qsizetype bar = valueName.indexOf(QLatin1Char('|'));
-    return bar >= 0 && valueName.left(bar).compare(entry, Qt::CaseInsensitive) == 0;
 }
 
 bool isReadOnlyFile(const QString& path)

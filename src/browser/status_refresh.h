@@ -24,10 +24,6 @@ void UpdateRomStatus(Launch& launch, sessions::EmulatorSessions& sessions);
 // binds it. Unbound, the preview step loads and checks the picture but shows it nowhere.
 void setPreviewSink(std::function<void(const QPixmap& picture)> sink);
 
-// Whether a value name of section "PATCH" ("<entry>|<patch>") belongs to the entry: its text
-// before the first "|" equals the entry's name in any letter case.
-bool patchBelongsTo(const QString& valueName, const QString& entry);
-
 // Read-only is the owner write bit (the superuser may write anything). False for a missing file.
 bool isReadOnlyFile(const QString& path);
 

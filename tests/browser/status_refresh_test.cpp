@@ -156,11 +156,6 @@ TEST(StatusRefresh, LaterVolumeAndSplitRenameOffer)
 
 TEST(StatusRefresh, PatchBoxAndEmptyLists)
 {
-    EXPECT_TRUE(patchBelongsTo(QStringLiteral("game.bin|speed"), QStringLiteral("game.bin")));
-    EXPECT_TRUE(patchBelongsTo(QStringLiteral("GAME.BIN|speed"), QStringLiteral("game.bin")));
-    EXPECT_FALSE(patchBelongsTo(QStringLiteral("game.bin2|x"), QStringLiteral("game.bin")));
-    EXPECT_FALSE(patchBelongsTo(QStringLiteral("game.bin"), QStringLiteral("game.bin")));
-
     Window w;
     ASSERT_TRUE(test::writeFile(w.dir.file("game.bin"), cartridge()));
     ASSERT_TRUE(test::writeFile(w.dir.file("game.bin2"), cartridge()));
