@@ -6,6 +6,7 @@
 #include "browser/rom_list_interaction.h"
 #include "sessions/emulator_sessions.h"
 #include "sessions/launch_sequence.h"
+#include "tools/dynamic_patch_tools.h"
 #include "tools/rom_tools.h"
 #include "widgets/menu_bitmaps.h"
 
@@ -22,6 +23,7 @@ ProgramControllers attachControllers(Launch& launch)
     new Favorites(launch);
     new PreviewPictures(launch);
     tools::RomTools::of(launch);
+    tools::DynamicPatchTools::of(launch);
     // After the list interaction, so Enter and double click launch too.
     controllers.launches = sessions::attachLaunch(launch, *controllers.sessions);
     return controllers;
