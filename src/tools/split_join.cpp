@@ -4,6 +4,8 @@
 #include "cart/string_helpers.h"
 #include "platform/file_system.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace quillon::tools {
@@ -56,6 +58,12 @@ bool appendRange(const BinaryFile& source, qint64 from, qint64 length, BinaryFil
 }
 
 } // namespace
+
+bool mayReplace(const QString& path)
+{
+    const QFileInfo info(path);
+    return !info.exists() || info.permissions().testFlag(QFile::WriteOwner);
+}
 
 QString splitBaseName(const QString& folder, const QString& entry)
 {
@@ -112,7 +120,7 @@ int WriteSplitVolumes(const BinaryFile& source, const QString& base, const Split
     for (int n = 1; n <= plan.volumeCount(); ++n) {
         const QString path = volumePath(base, n);
         ReplacingFile volume(path);
-        if (!volume.open()) {
+        if (!mayReplace(path) || !volume.open()) {
             setError(error, writeFailure(path));
             return written;
         }

@@ -39,6 +39,10 @@ struct SplitPlan
 
 SplitPlan planSplit(qint64 sourceLength, qint64 volumeSize);
 
+// False for an existing file without its owner's write permission: such a file is never
+// replaced, as the system would refuse to delete it.
+bool mayReplace(const QString& path);
+
 // Path of volume n of the set with that base name.
 inline QString volumePath(const QString& base, int n)
 {

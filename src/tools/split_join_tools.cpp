@@ -100,6 +100,14 @@ void SplitJoinTools::splitSelected(int megabits)
                                 QStringLiteral("' exists! Overwrite?"),
                             platform::kMsgYesNoQuestion) == platform::kAnswerYes;
         }
+        for (int n = 1; go && n <= plan.volumeCount(); ++n) {
+            if (!mayReplace(volumePath(base, n))) {
+                MsgBox(QStringLiteral("The file ") + volumePath(base, n) +
+                           QStringLiteral(" cannot be written!"),
+                       kMsgCritical);
+                go = false;
+            }
+        }
         if (go) {
             QString error;
             const int written = WriteSplitVolumes(source, base, plan, &error);
@@ -132,7 +140,7 @@ void SplitJoinTools::mnu_join_Click()
 
     // The joined file replaces an old one only once it is complete.
     ReplacingFile joined(target);
-    if (!joined.open()) {
+    if (!mayReplace(target) || !joined.open()) {
         MsgBox(QStringLiteral("The file ") + target + QStringLiteral(" cannot be written!"),
                kMsgCritical);
         return;
@@ -179,7 +187,7 @@ void SplitJoinTools::mnu_joinany_Click()
 
     ReplacingFile out(destination);
     QString error;
-    bool ok = out.open();
+    bool ok = mayReplace(destination) && out.open();
     if (!ok)
         error = QStringLiteral("The file ") + destination + QStringLiteral(" cannot be written!");
     ok = ok && AppendFiles(files, out.file(), destination, &error);

@@ -302,6 +302,18 @@ TEST_F(SplitJoinToolsTest, JoinPutsTheSetTogether)
     dialogs.answer(platform::kAnswerYes);
     emit launch.mnu_join->triggered();
     EXPECT_TRUE(dir.read("sonic.smd") == image);
+
+    // A read-only target is never replaced.
+    dir.write("sonic.smd", "read only");
+    QFile::setPermissions(dir.file("sonic.smd"), QFile::ReadOwner);
+    dialogs.messages.clear();
+    dialogs.answer(platform::kAnswerYes);
+    emit launch.mnu_join->triggered();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text,
+              "The file " + dir.file("sonic.smd") + " cannot be written!");
+    EXPECT_EQ(dir.read("sonic.smd"), "read only");
+    QFile::setPermissions(dir.file("sonic.smd"), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST_F(SplitJoinToolsTest, JoinFilesAppendsInTheDialogsOrder)
