@@ -182,6 +182,22 @@ TEST_F(FrmListaTest, CancelledOutputDialogWritesNothing)
     EXPECT_NE(form.result(), QDialog::Accepted);
 }
 
+TEST_F(FrmListaTest, UnwritableListIsReportedAndTheWindowStaysOpen)
+{
+    writeTwoImagesAndJunk();
+    launch.SelectRomByName("a.bin");
+    frmLista form(launch);
+    const QString unwritable = target.file("missing/romlist.txt");
+    dialogs.answerText(unwritable);
+    form.Command2_Click();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Could not write " + unwritable});
+    EXPECT_EQ(dialogs.messages.back().style, platform::kMsgCritical);
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(launch.selectedEntry(), "a.bin");
+    EXPECT_TRUE(launch.List1->updatesEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(FrmListaTest, SplitVolumesReportTheirSizes)
 {
     QByteArray plain = test::plainImage(cart::kSmdBlockSize);
