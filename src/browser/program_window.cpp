@@ -7,7 +7,9 @@
 #include "sessions/emulator_sessions.h"
 #include "sessions/launch_sequence.h"
 #include "tools/dynamic_patch_tools.h"
+#include "tools/rom_list_generator.h"
 #include "tools/rom_tools.h"
+#include "tools/split_join_tools.h"
 #include "widgets/menu_bitmaps.h"
 
 namespace quillon::browser {
@@ -24,6 +26,8 @@ ProgramControllers attachControllers(Launch& launch)
     new PreviewPictures(launch);
     tools::RomTools::of(launch);
     tools::DynamicPatchTools::of(launch);
+    tools::SplitJoinTools::of(launch);
+    tools::RomListGenerator::of(launch);
     // After the list interaction, so Enter and double click launch too.
     controllers.launches = sessions::attachLaunch(launch, *controllers.sessions);
     return controllers;

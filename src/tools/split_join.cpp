@@ -1,5 +1,7 @@
 #include "tools/split_join.h"
 
+#include "cart/split_set.h"
+
 #include "cart/rom_layout.h"
 #include "cart/string_helpers.h"
 #include "platform/file_system.h"
@@ -67,7 +69,7 @@ bool mayReplace(const QString& path)
 
 QString splitBaseName(const QString& folder, const QString& entry)
 {
-    return folder + entry.left(cart::InStrLast(entry, QStringLiteral(".")));
+    return cart::splitSetBase(folder + entry);
 }
 
 bool SplitPlan::splits() const

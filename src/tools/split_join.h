@@ -15,7 +15,7 @@ namespace quillon::tools {
 inline constexpr qint64 kMegabitBytes = 131072;
 
 // folder (ending in "/") and the entry's name up to and including its last "."; an entry
-// without "." gives the folder itself, so its volumes are named by the bare numbers.
+// without "." gets one, as every reader of split sets expects ("noext" -> "noext.1").
 QString splitBaseName(const QString& folder, const QString& entry);
 
 // How an image of sourceLength bytes (its SMD header included) is cut into volumes of

@@ -121,7 +121,7 @@ TEST(SplitJoin, JoinStopsAtTheFirstMissingVolumeAndIgnoresFlags)
 TEST(SplitJoin, NamesAndSelections)
 {
     EXPECT_EQ(splitBaseName("/r/", "a.b.smd"), "/r/a.b.");
-    EXPECT_EQ(splitBaseName("/r/", "noext"), "/r/");
+    EXPECT_EQ(splitBaseName("/r/", "noext"), "/r/noext.");
     EXPECT_EQ(joinTargetPath("/r/a."), "/r/a.smd");
 
     const QChar nul(0);
