@@ -1,0 +1,82 @@
+#pragma once
+
+#include "browser/launch.h"
+#include "browser/rom_list_interaction.h"
+#include "layout/interface_layout.h"
+#include "layout/lock_values.h"
+#include "platform/user_dialogs.h"
+#include "services/frm_message.h"
+#include "services/registry_access.h"
+#include "services/settings_store.h"
+#include "sessions/emulator_sessions.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quillon::layout::test {
+
+// Removes every value of a settings section.
+inline void wipeSection(const QString& section)
+{
+    const QString key = services::SettingsSectionKey(section);
+    QStringList names;
+    if (services::RegListValueNames(services::HKEY_CURRENT_USER, key, names)) {
+        for (const QString& name : names)
+            services::RegRemoveValue(services::HKEY_CURRENT_USER, key, name);
+    }
+}
+
+inline bool hasSetting(const QString& section, const QString& name)
+{
+    std::optional<QByteArray> value;
+    return services::RegGetValue(services::HKEY_CURRENT_USER, services::SettingsSectionKey(section),
+                                 name, value) == 0;
+}
+
+// A main window with the emulator panes, the ROM list interaction and the interface layout
+// attached, through its load step, on an empty store.
+class LayoutTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clear();
+        services::setThreeButtonAnswerer([](const services::ThreeButtonQuestion&) { return 2; });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        services::setThreeButtonAnswerer({});
+        clear();
+    }
+
+    static void clear()
+    {
+        wipeSection(QStringLiteral("Settings"));
+        wipeSection(QStringLiteral("Cartridge"));
+        DeleteLockValue(kLockPasswordValue);
+        DeleteLockValue(kLockMenuValue);
+    }
+
+    browser::Launch& start()
+    {
+        window = std::make_unique<browser::Launch>();
+        sessions = new sessions::EmulatorSessions(*window);
+        new browser::RomListInteraction(*window);
+        layout = &InterfaceLayout::of(*window);
+        window->startUp({});
+        dialogs.messages.clear();
+        dialogs.requests.clear();
+        return *window;
+    }
+
+    platform::ScriptedUserDialogs dialogs;
+    std::unique_ptr<browser::Launch> window;
+    sessions::EmulatorSessions* sessions = nullptr;
+    InterfaceLayout* layout = nullptr;
+};
+
+} // namespace quillon::layout::test
