@@ -1,4 +1,5 @@
 #include "browser/launch.h"
+#include "platform/process_folder.h"
 #include "platform/user_dialogs.h"
 #include "services/settings_store.h"
 #include "sessions/emulator_sessions.h"
@@ -377,6 +378,8 @@ TEST(EmulatorChecks, ExtraCommandBoxStartsItsWordsDetached)
     ASSERT_TRUE(test::writeScript(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$1\"\n"));
 
     platform::ScriptedUserDialogs dialogs;
+    // The command runs in the current folder, which an earlier test may have left removed.
+    platform::setProcessFolder(dir.path());
     w.p.txtCmd->setText(QString());
     QTest::keyClick(w.p.txtCmd, Qt::Key_Return);
     EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("Error executing specified command!"));
