@@ -3,6 +3,7 @@
 #include "browser/launch.h"
 #include "tools/form_guard.h"
 #include "tools/frm_header.h"
+#include "tools/frm_prop.h"
 
 #include <QAction>
 
@@ -15,6 +16,8 @@ PropertiesCommands::PropertiesCommands(browser::Launch& launch) : QObject(&launc
     setObjectName(QStringLiteral("PropertiesCommands"));
     connect(launch.mnu_header, &QAction::triggered, this,
             [this] { runGuarded([this] { mnu_header_Click(); }); });
+    connect(launch.mnu_infos, &QAction::triggered, this,
+            [this] { runGuarded([this] { mnu_infos_Click(); }); });
 }
 
 PropertiesCommands& PropertiesCommands::of(browser::Launch& launch)
@@ -40,7 +43,24 @@ void PropertiesCommands::mnu_header_Click()
 
 void PropertiesCommands::mnu_infos_Click()
 {
+    if (m_prop) {
+        // Still showing the file it was opened for.
+        m_prop->raise();
+        m_prop->activateWindow();
+    } else {
+        auto form = std::make_unique<frmProp>(m_launch);
+        form->Form_Load();
+        // OK, Cancel and the close box discard it.
+        connect(form.get(), &QDialog::finished, form.get(), &QObject::deleteLater);
+        m_prop = form.release();
+        m_prop->show();
+    }
     m_launch.UpdateRomStatus();
+}
+
+frmProp* PropertiesCommands::propertiesDialog() const
+{
+    return m_prop;
 }
 
 } // namespace quillon::tools

@@ -9,6 +9,8 @@ class Launch;
 
 namespace quillon::tools {
 
+class frmProp;
+
 // The header editor and the properties dialog, attached to the main window: "Set Header
 // Information..." (also the toolbar's btnheader) and "Properties..." (also btnProp).
 class PropertiesCommands : public QObject
@@ -27,8 +29,12 @@ public:
     // Then the status refresh.
     void mnu_infos_Click();
 
+    // The open properties dialog, nullptr when none is open.
+    frmProp* propertiesDialog() const;
+
 private:
     browser::Launch& m_launch;
+    QPointer<frmProp> m_prop;
 };
 
 } // namespace quillon::tools
