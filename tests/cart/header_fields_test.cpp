@@ -12,14 +12,6 @@ using namespace quillon::test;
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-
 // A one-block plain image with a complete header.
 QByteArray headerImage()
 {

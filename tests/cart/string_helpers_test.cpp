@@ -1,20 +1,13 @@
 #include "cart/string_helpers.h"
 
+#include "support/test_env.h"
+
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace quillon::cart;
-
-namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-
-} // namespace
+using quillon::test::bytes;
 
 TEST(StringHelpers, SearchAndCount)
 {
@@ -125,4 +118,71 @@ TEST(StringHelpers, ShellSort)
     ShellSortStrings(numbers);
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(numbers.at(i), QString::number(i).rightJustified(2, '0'));
+}
+
+namespace {
+
+// n / 2 with a half going to the even neighbour.
+qsizetype halfToEven(qsizetype n)
+{
+    const qsizetype down = n / 2;
+    return n % 2 == 0 || down % 2 == 0 ? down : down + 1;
+}
+
+// The sort as plainly written: every step compares the keys with textCompare.
+void referenceShellSort(QStringList& arr)
+{
+    const qsizetype n = arr.size();
+    auto key = [&arr](qsizetype i) { return QString(arr.at(i)).remove(QLatin1Char(' ')); };
+    for (qsizetype gap = halfToEven(n); gap >= 1; gap = halfToEven(gap)) {
+        bool swapped = true;
+        while (swapped) {
+            swapped = false;
+            for (qsizetype i = 0; i + gap < n; ++i) {
+                if (textCompare(key(i + gap), key(i)) < 0) {
+                    arr.swapItemsAt(i, i + gap);
+                    swapped = true;
+                }
+            }
+        }
+    }
+}
+
+// Short texts from pieces that make many equal keys: case pairs, blanks, accented and Greek
+// letters, and letters outside the 16-bit range whose case pairs fold as pairs.
+QString randomText(std::mt19937& random, int maxPieces)
+{
+    static const QStringList pieces{
+        "a",      "A",      "b", "B", " ", "  ", "\u00e9",     "\u00c9",     "\u00df",    "\u03c3",
+        "\u03a3", "\u03c2", "1", ".", "Z", "_",  "\U00010400", "\U00010428", "\U00010410"};
+    std::uniform_int_distribution<int> count(0, maxPieces);
+    std::uniform_int_distribution<int> pick(0, int(pieces.size()) - 1);
+    QString text;
+    for (int k = count(random); k > 0; --k)
+        text += pieces.at(pick(random));
+    return text;
+}
+
+} // namespace
+
+TEST(StringHelpers, ShellSortMatchesThePlainSort)
+{
+    // Letters outside the 16-bit range whose folded order differs piece by piece.
+    QStringList wide{"\U00010410", "\U00010428", "\U00010400", "x", "\U00010428 "};
+    QStringList expected = wide;
+    referenceShellSort(expected);
+    ShellSortStrings(wide);
+    EXPECT_EQ(wide, expected);
+
+    std::mt19937 random(20240611);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int size = trial < 390 ? trial % 40 : 1500;
+        QStringList list;
+        for (int i = 0; i < size; ++i)
+            list.append(randomText(random, trial % 2 == 0 ? 3 : 6));
+        QStringList want = list;
+        referenceShellSort(want);
+        ShellSortStrings(list);
+        ASSERT_EQ(list, want) << "trial " << trial;
+    }
 }

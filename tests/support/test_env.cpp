@@ -20,6 +20,14 @@ QByteArray TempFolder::read(const QString& name) const
     return readFile(file(name));
 }
 
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);

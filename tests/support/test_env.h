@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <initializer_list>
+
 namespace quillon::test {
 
 // A fresh folder for one test, removed afterwards.
@@ -21,6 +23,9 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The bytes of a list of values (0 to 255).
+QByteArray bytes(std::initializer_list<int> values);
 
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
