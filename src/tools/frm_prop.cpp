@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kPageLeft = 10;
 constexpr int kPageTop = 32;
-constexpr int kPageWidth = 340;
+constexpr int kPageWidth = 380;
 constexpr int kPageHeight = 314;
 const QString kBothPages = QStringLiteral("General|ROM");
 
@@ -49,10 +49,10 @@ frmProp::~frmProp() = default;
 
 void frmProp::buildControls()
 {
-    setFixedSize(360, 388);
+    setFixedSize(400, 388);
     picTab = new widgets::PictureBox(this);
     picTab->setObjectName(QStringLiteral("picTab"));
-    picTab->setGeometry(6, 6, 348, 344);
+    picTab->setGeometry(6, 6, 388, 344);
     connect(picTab, &widgets::PictureBox::GotFocus, this, &frmProp::picTab_GotFocus);
     connect(picTab, &widgets::PictureBox::LostFocus, this, &frmProp::picTab_LostFocus);
     connect(picTab, &widgets::PictureBox::Resize, this, &frmProp::picTab_Paint);
@@ -77,9 +77,9 @@ void frmProp::buildControls()
         b->setGeometry(left, 356, 80, 25);
         return b;
     };
-    Command1 = button("Command1", QStringLiteral("OK"), 98);
-    Command2 = button("Command2", QStringLiteral("Cancel"), 186);
-    Command3 = button("Command3", QStringLiteral("Ap&ply"), 274);
+    Command1 = button("Command1", QStringLiteral("OK"), 138);
+    Command2 = button("Command2", QStringLiteral("Cancel"), 226);
+    Command3 = button("Command3", QStringLiteral("Ap&ply"), 314);
     Command1->setDefault(true);
     Command2->setAutoDefault(false);
     Command3->setAutoDefault(false);
@@ -127,7 +127,7 @@ void frmProp::buildGeneralPage()
     picIco->setGeometry(8, 8, 32, 32);
     QLabel* none = nullptr;
     txtArquivo = addField(page, nullptr, none, {}, "txtArquivo", {}, 16, 44);
-    constexpr int w = 84;
+    constexpr int w = 100;
     txtTipo = addField(page, "Label1", Label1, QStringLiteral("Type:"), "txtTipo",
                        QStringLiteral("Unknown file type"), 56, w);
     txtLocal = addField(page, "Label2", Label2, QStringLiteral("Location:"), "txtLocal",
@@ -145,10 +145,10 @@ void frmProp::buildGeneralPage()
     Label8 = new QLabel(QStringLiteral("Atributes:"), page);
     Label8->setObjectName(QStringLiteral("Label8"));
     Label8->setGeometry(8, 236, w, 18);
-    chkread = addBox(page, "chkread", QStringLiteral("Read-&Only"), {96, 234, 110, 20});
-    chkhidden = addBox(page, "chkhidden", QStringLiteral("&Hidden"), {216, 234, 110, 20});
-    chkarchive = addBox(page, "chkarchive", QStringLiteral("&Archive"), {96, 258, 110, 20});
-    chksystem = addBox(page, "chksystem", QStringLiteral("&System"), {216, 258, 110, 20});
+    chkread = addBox(page, "chkread", QStringLiteral("Read-&Only"), {112, 234, 120, 20});
+    chkhidden = addBox(page, "chkhidden", QStringLiteral("&Hidden"), {242, 234, 120, 20});
+    chkarchive = addBox(page, "chkarchive", QStringLiteral("&Archive"), {112, 258, 120, 20});
+    chksystem = addBox(page, "chksystem", QStringLiteral("&System"), {242, 258, 120, 20});
     for (QCheckBox* box : {chkread, chkhidden, chkarchive, chksystem})
         box->installEventFilter(this);
 }
@@ -203,7 +203,15 @@ void frmProp::Form_Load()
     showSizeAndNames();
     showAttributes();
     showFileTimes();
+    showTextsFromTheirStart();
     Command3->setEnabled(false);
+}
+
+// Long texts in the display boxes show their beginning.
+void frmProp::showTextsFromTheirStart()
+{
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        box->setCursorPosition(0);
 }
 
 void frmProp::ShowShellFileInfo()

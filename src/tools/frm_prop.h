@@ -136,6 +136,7 @@ private:
     void showSizeAndNames();
     void showAttributes();
     void showFileTimes();
+    void showTextsFromTheirStart();
 
     // ROM page.
     void FillRomTab();

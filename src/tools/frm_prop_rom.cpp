@@ -59,7 +59,7 @@ void frmProp::buildRomPage()
     piccart->setObjectName(QStringLiteral("piccart"));
     piccart->setGeometry(8, 6, 32, 32);
 
-    constexpr int w = 96;
+    constexpr int w = 112;
     Label9 = new QLabel(QStringLiteral("File Version:"), page);
     Label9->setObjectName(QStringLiteral("Label9"));
     Label9->setGeometry(48, 14, 80, 18);
@@ -89,13 +89,13 @@ void frmProp::buildRomPage()
     Label15 = new QLabel(QStringLiteral("Country:"), page);
     Label15->setObjectName(QStringLiteral("Label15"));
     Label15->setGeometry(8, 226, w, 18);
-    chkJP = addBox(page, "chkJP", QStringLiteral("&Japan"), {108, 224, 76, 20});
-    chkUSA = addBox(page, "chkUSA", QStringLiteral("&USA"), {186, 224, 70, 20});
-    chkEuro = addBox(page, "chkEuro", QStringLiteral("&Europe"), {258, 224, 76, 20});
-    chkAsia = addBox(page, "chkAsia", QStringLiteral("&Asia"), {108, 246, 76, 20});
-    chkBrazil = addBox(page, "chkBrazil", QStringLiteral("&Brazil"), {186, 246, 70, 20});
-    chkFrance = addBox(page, "chkFrance", QStringLiteral("&France"), {258, 246, 76, 20});
-    chkHong = addBox(page, "chkHong", QStringLiteral("&Hong Kong"), {108, 268, 100, 20});
+    chkJP = addBox(page, "chkJP", QStringLiteral("&Japan"), {124, 224, 80, 20});
+    chkUSA = addBox(page, "chkUSA", QStringLiteral("&USA"), {208, 224, 80, 20});
+    chkEuro = addBox(page, "chkEuro", QStringLiteral("&Europe"), {292, 224, 80, 20});
+    chkAsia = addBox(page, "chkAsia", QStringLiteral("&Asia"), {124, 246, 80, 20});
+    chkBrazil = addBox(page, "chkBrazil", QStringLiteral("&Brazil"), {208, 246, 80, 20});
+    chkFrance = addBox(page, "chkFrance", QStringLiteral("&France"), {292, 246, 80, 20});
+    chkHong = addBox(page, "chkHong", QStringLiteral("&Hong Kong"), {124, 268, 110, 20});
     for (QCheckBox* box : {chkJP, chkUSA, chkEuro, chkAsia, chkBrazil, chkFrance, chkHong})
         box->installEventFilter(this);
 
@@ -187,6 +187,7 @@ bool frmProp::applyHeader()
     // The boxes show the names as they are written.
     for (QLineEdit* name : {txtDomestic, txtOverseas})
         name->setText(name->text().leftJustified(int(cart::kGameNameSize), QLatin1Char(' ')));
+    showTextsFromTheirStart();
 
     BinaryFile file;
     if (!file.open(PropPath, BinaryFile::Mode::ReadWrite))
