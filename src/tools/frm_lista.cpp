@@ -13,7 +13,7 @@
 #include "services/frm_design.h"
 #include "services/settings_store.h"
 #include "services/zip_access.h"
-#include "tools/wait_cursor.h"
+#include "widgets/wait_cursor.h"
 #include "widgets/cmdx.h"
 #include "widgets/menu_bitmaps.h"
 #include "widgets/picture_effects.h"
@@ -509,7 +509,7 @@ void frmLista::Command2_Click()
     if (output.isEmpty())
         return;
 
-    std::optional<WaitCursor> wait;
+    std::optional<widgets::WaitCursor> wait;
     wait.emplace();
     QListWidget* list = m_launch.List1;
     const int selected = m_launch.selectedEntry().isEmpty() ? -1 : list->currentRow();

@@ -9,7 +9,7 @@
 #include "services/file_helpers.h"
 #include "services/frm_porcento.h"
 #include "tools/layout_conversion.h"
-#include "tools/wait_cursor.h"
+#include "widgets/wait_cursor.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -159,7 +159,7 @@ bool RomTools::OpenConversionFiles(const QString& extension, BinaryFile& source,
 // The main window stays disabled until the progress dialog's OK, which is usable from 100 on.
 void RomTools::convertTo(const QString& extension)
 {
-    std::optional<WaitCursor> hourglass;
+    std::optional<widgets::WaitCursor> hourglass;
     if (extension == kExtMd)
         hourglass.emplace();
     BinaryFile source;

@@ -8,7 +8,7 @@
 #include "services/frm_porcento.h"
 #include "tools/kept_checksums.h"
 #include "tools/rom_tools.h"
-#include "tools/wait_cursor.h"
+#include "widgets/wait_cursor.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -107,7 +107,7 @@ void RomTools::mnu_crc_Click()
     question.buttons[2].caption = QStringLiteral("&Fix 'n Save");
     question.buttons[2].toolTip = QStringLiteral("Fixes CRC and backup the old one");
 
-    auto hourglass = std::make_unique<WaitCursor>();
+    auto hourglass = std::make_unique<widgets::WaitCursor>();
     // Read only: the header is opened for writing once the user has chosen a fix.
     BinaryFile file(path, BinaryFile::Mode::Read);
     if (!file.isOpen()) {

@@ -5,7 +5,7 @@
 #include "services/common_dialogs.h"
 #include "tools/ips_patch.h"
 #include "tools/rom_tools.h"
-#include "tools/wait_cursor.h"
+#include "widgets/wait_cursor.h"
 
 #include <QFileInfo>
 
@@ -99,7 +99,7 @@ void RomTools::mnu_criaIPS_Click()
         return;
     }
 
-    auto hourglass = std::make_unique<WaitCursor>();
+    auto hourglass = std::make_unique<widgets::WaitCursor>();
     const std::optional<QByteArray> patch = MakeIpsPatch(*unchanged, *changed);
     if (!patch) {
         hourglass.reset();

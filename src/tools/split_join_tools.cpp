@@ -8,7 +8,7 @@
 #include "services/file_helpers.h"
 #include "tools/frm_splittam.h"
 #include "tools/split_join.h"
-#include "tools/wait_cursor.h"
+#include "widgets/wait_cursor.h"
 
 #include <QAction>
 #include <QPointer>
@@ -76,7 +76,7 @@ void SplitJoinTools::mnu_split_Click()
 
 void SplitJoinTools::splitSelected(int megabits)
 {
-    const WaitCursor hourglass;
+    const widgets::WaitCursor hourglass;
     const QString base =
         splitBaseName(services::GetCurrentFolder(m_launch.Diret()), m_launch.selectedEntry());
     BinaryFile source(selectedFile(), BinaryFile::Mode::Read);
@@ -130,7 +130,7 @@ void SplitJoinTools::mnu_join_Click()
     const QString base =
         splitBaseName(services::GetCurrentFolder(m_launch.Diret()), m_launch.selectedEntry());
     const QString target = joinTargetPath(base);
-    const WaitCursor hourglass;
+    const widgets::WaitCursor hourglass;
 
     if (platform::FileOrDirExists(target, true) &&
         MsgBox(QStringLiteral("The file ") + platform::fileNameOf(target) +
