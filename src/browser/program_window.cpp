@@ -7,6 +7,7 @@
 #include "sessions/emulator_sessions.h"
 #include "sessions/launch_sequence.h"
 #include "tools/dynamic_patch_tools.h"
+#include "tools/properties_commands.h"
 #include "tools/rom_list_generator.h"
 #include "tools/rom_tools.h"
 #include "tools/split_join_tools.h"
@@ -28,6 +29,7 @@ ProgramControllers attachControllers(Launch& launch)
     tools::DynamicPatchTools::of(launch);
     tools::SplitJoinTools::of(launch);
     tools::RomListGenerator::of(launch);
+    tools::PropertiesCommands::of(launch);
     // After the list interaction, so Enter and double click launch too.
     controllers.launches = sessions::attachLaunch(launch, *controllers.sessions);
     return controllers;
