@@ -1,5 +1,6 @@
 #include "services/file_helpers.h"
 
+#include "cart/string_helpers.h"
 #include "platform/process_folder.h"
 #include "platform/unzip_fixture.h"
 #include "support/test_env.h"
@@ -11,6 +12,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace quillon::services;
 using quillon::test::makeZipOfNames;
@@ -94,6 +97,73 @@ TEST(FileHelpers, SortByExtension)
     for (Case& c : cases) {
         SortByExtension(c.in);
         EXPECT_EQ(c.in, c.out);
+    }
+}
+
+namespace {
+
+// n / 2 with a half going to the even neighbour.
+qsizetype halfToEven(qsizetype n)
+{
+    const qsizetype down = n / 2;
+    return n % 2 == 0 || down % 2 == 0 ? down : down + 1;
+}
+
+// The type sort as plainly written: every step compares the extensions, then the names.
+void referenceSortByExtension(QStringList& names)
+{
+    auto extension = [](const QString& name) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        return dot < 0 ? QString() : name.mid(dot);
+    };
+    auto before = [&](const QString& a, const QString& b) {
+        const int byExtension = quillon::cart::textCompare(extension(a), extension(b));
+        return byExtension != 0 ? byExtension < 0 : quillon::cart::textCompare(a, b) < 0;
+    };
+    const qsizetype n = names.size();
+    for (qsizetype gap = halfToEven(n); gap >= 1; gap = halfToEven(gap)) {
+        bool exchanged = true;
+        while (exchanged) {
+            exchanged = false;
+            for (qsizetype i = 0; i + gap < n; ++i) {
+                if (before(names.at(i + gap), names.at(i))) {
+                    names.swapItemsAt(i, i + gap);
+                    exchanged = true;
+                }
+            }
+        }
+    }
+}
+
+// Short names from pieces that make many equal extensions and names equal but for case.
+QString randomName(std::mt19937& random)
+{
+    static const QStringList pieces{"a",      "A",          "b",          "B",         ".",
+                                    ".",      ".bin",       ".BIN",       ".Bin",      " ",
+                                    "\u00e9", "\u00c9",     "\u03c3",     "\u03a3",    "\u03c2",
+                                    "1",      "\U00010400", "\U00010428", "\U00010410"};
+    std::uniform_int_distribution<int> count(0, 4);
+    std::uniform_int_distribution<int> pick(0, int(pieces.size()) - 1);
+    QString name;
+    for (int k = count(random); k > 0; --k)
+        name += pieces.at(pick(random));
+    return name;
+}
+
+} // namespace
+
+TEST(FileHelpers, SortByExtensionMatchesThePlainSort)
+{
+    std::mt19937 random(7741);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int size = trial < 390 ? trial % 40 : 1500;
+        QStringList names;
+        for (int i = 0; i < size; ++i)
+            names.append(randomName(random));
+        QStringList want = names;
+        referenceSortByExtension(want);
+        SortByExtension(names);
+        ASSERT_EQ(names, want) << "trial " << trial;
     }
 }
 
