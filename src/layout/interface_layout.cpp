@@ -3,6 +3,7 @@
 #include "browser/launch.h"
 #include "browser/rom_list_interaction.h"
 #include "layout/layout_editing.h"
+#include "layout/size_frame.h"
 #include "platform/user_dialogs.h"
 #include "sessions/emulator_sessions.h"
 #include "widgets/cmdx.h"
@@ -121,6 +122,15 @@ void InterfaceLayout::installHooks()
         m_targets.insert(w, target);
         w->installEventFilter(this);
     }
+    // Every target: its sizing frame follows its size.
+    for (const Hook& hook : kHooks) {
+        if (QWidget* target = control(hook.target ? hook.target : hook.control))
+            target->installEventFilter(this);
+    }
+    for (QWidget* target : {static_cast<QWidget*>(m_launch.List1), control("Picture1")}) {
+        if (target)
+            target->installEventFilter(this);
+    }
     for (const char* name : kUnhooked) {
         if (QWidget* w = control(name))
             w->setAttribute(Qt::WA_NoMousePropagation);
@@ -161,9 +171,13 @@ bool InterfaceLayout::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
-    } else if (event->type() == QEvent::Resize) {
-        if (auto handler = m_resizeHandlers.value(watched))
-            (this->*handler)();
+    } else if (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded) {
+        if (SizeFrame* frame = SizeFrame::of(qobject_cast<QWidget*>(watched)))
+            frame->fitToControl();
+        if (event->type() == QEvent::Resize) {
+            if (auto handler = m_resizeHandlers.value(watched))
+                (this->*handler)();
+        }
     }
     return QObject::eventFilter(watched, event);
 }

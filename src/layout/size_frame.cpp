@@ -16,7 +16,6 @@ SizeFrame::SizeFrame(QWidget* control) : QWidget(control), m_control(control)
     setObjectName(QStringLiteral("SizeFrame"));
     setAttribute(Qt::WA_NoMousePropagation);
     setMouseTracking(true);
-    control->installEventFilter(this);
     fitToControl();
     show();
 }
@@ -33,14 +32,6 @@ void SizeFrame::fitToControl()
     setGeometry(r);
     setMask(QRegion(r).subtracted(QRegion(r.adjusted(kBorder, kBorder, -kBorder, -kBorder))));
     raise();
-}
-
-bool SizeFrame::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_control &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
-        fitToControl();
-    return QWidget::eventFilter(watched, event);
 }
 
 void SizeFrame::paintEvent(QPaintEvent*)
@@ -122,6 +113,7 @@ void SizeFrame::mouseMoveEvent(QMouseEvent* event)
     if (m_dragEdges & Bottom)
         g.setBottom(std::max(g.bottom() + d.y(), g.top() + kMinimum - 1));
     m_control->setGeometry(g);
+    fitToControl();
 }
 
 void SizeFrame::mouseReleaseEvent(QMouseEvent* event)

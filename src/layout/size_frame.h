@@ -8,8 +8,10 @@ namespace quillon::layout {
 
 // The sizing frame that layout editing puts on a control: a ring along the inside of the
 // control's edges, above its contents. Dragging an edge or a corner of the ring resizes the
-// control, the way a window's sizing border does. The frame follows the control's size and
-// goes when it is deleted.
+// control, the way a window's sizing border does. Whoever resizes the control otherwise calls
+// fitToControl (the layout controller does, from its filter on the control). The frame adds
+// no event filter to the control: one added while the control's filters run would see the
+// press that made the frame a second time.
 class SizeFrame : public QWidget
 {
     Q_OBJECT
@@ -24,8 +26,10 @@ public:
     // The frame on control, nullptr when it has none.
     static SizeFrame* of(const QWidget* control);
 
+    // Follows the control's size and stays above its contents.
+    void fitToControl();
+
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -34,7 +38,6 @@ protected:
 private:
     enum Edge { None = 0, Left = 1, Right = 2, Top = 4, Bottom = 8 };
     int edgesAt(const QPoint& at) const;
-    void fitToControl();
 
     QWidget* m_control;
     int m_dragEdges = None;

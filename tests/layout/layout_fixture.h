@@ -10,7 +10,10 @@
 #include "services/settings_store.h"
 #include "sessions/emulator_sessions.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QStringList>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,25 @@ inline bool hasSetting(const QString& section, const QString& name)
     std::optional<QByteArray> value;
     return services::RegGetValue(services::HKEY_CURRENT_USER, services::SettingsSectionKey(section),
                                  name, value) == 0;
+}
+
+// A mouse press or release on a control, delivered as the window system delivers it.
+inline void mouse(QWidget* w, QEvent::Type type, Qt::MouseButton button,
+                  Qt::KeyboardModifiers modifiers, QPoint at = QPoint(5, 5))
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? button : Qt::NoButton;
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, modifiers);
+    QCoreApplication::sendEvent(w, &e);
+}
+inline void press(QWidget* w, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {},
+                  QPoint at = QPoint(5, 5))
+{
+    mouse(w, QEvent::MouseButtonPress, button, modifiers, at);
+}
+inline void release(QWidget* w, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {},
+                    QPoint at = QPoint(5, 5))
+{
+    mouse(w, QEvent::MouseButtonRelease, button, modifiers, at);
 }
 
 // A main window with the emulator panes, the ROM list interaction and the interface layout
