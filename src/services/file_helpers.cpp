@@ -1,5 +1,7 @@
 #include "services/file_helpers.h"
 
+#include "cart/ranked_sort.h"
+
 #include "cart/string_helpers.h"
 #include "platform/process_folder.h"
 #include "platform/vb_string.h"
@@ -45,69 +47,6 @@ QString extensionKey(const QString& name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot);
-}
-
-// A name's place in the sort order (equal names share it) and its index in the input.
-struct RankedName
-{
-    qsizetype rank;
-    qsizetype index;
-};
-
-// Case-folded copies of texts, end to end, for a quick first sort.
-class FoldedTexts
-{
-public:
-    explicit FoldedTexts(qsizetype count)
-    {
-        m_start.reserve(count + 1);
-        m_start.push_back(0);
-    }
-
-    void add(QStringView text)
-    {
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            // ASCII folds A to Z only.
-            m_text.push_back(u < 0x80 ? (u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u)
-                                      : char16_t(QChar::toCaseFolded(u)));
-        }
-        m_start.push_back(m_text.size());
-    }
-
-    std::u16string_view at(qsizetype i) const
-    {
-        return {m_text.data() + m_start[i], m_start[i + 1] - m_start[i]};
-    }
-
-private:
-    std::vector<char16_t> m_text;
-    std::vector<std::size_t> m_start;
-};
-
-// Ranks the names in the order of byName, checking each neighbouring pair with compare (a
-// three-way comparison of two indices); false when byName does not ascend under compare.
-template <typename Compare>
-bool rankInOrder(const std::vector<qsizetype>& byName, Compare compare,
-                 std::vector<RankedName>& items)
-{
-    qsizetype rank = 0;
-    for (std::size_t k = 0; k < byName.size(); ++k) {
-        if (k > 0) {
-            const int order = compare(byName[k - 1], byName[k]);
-            if (order > 0)
-                return false;
-            if (order < 0)
-                ++rank;
-        }
-        items[byName[k]] = {rank, byName[k]};
-    }
-    return true;
-}
-
-qsizetype halfGap(qsizetype value)
-{
-    return platform::vb::RoundHalfEven(double(value) / 2.0);
 }
 
 bool isDigit(int code)
@@ -203,55 +142,12 @@ bool IsZipArchive(const QString& path)
 
 void SortByExtension(QStringList& names)
 {
-    const qsizetype n = names.size();
-    if (n < 2)
-        return;
-    QStringList keys;
-    keys.reserve(n);
-    FoldedTexts foldedKeys(n);
-    FoldedTexts foldedNames(n);
-    for (const QString& name : names) {
-        keys.append(extensionKey(name));
-        foldedKeys.add(keys.constLast());
-        foldedNames.add(name);
-    }
     // Extension first; the name decides between equal extensions.
-    auto compare = [&](qsizetype a, qsizetype b) {
-        const int byExtension = cart::textCompare(keys.at(a), keys.at(b));
-        return byExtension != 0 ? byExtension : cart::textCompare(names.at(a), names.at(b));
-    };
-    // Each name gets its rank in that order once; the passes on the ranks then make the very
-    // exchanges that comparing the names would, ties included. The folded texts give that
-    // order quickly; when a neighbouring pair disagrees with compare, a full sort decides.
-    std::vector<qsizetype> byName(n);
-    std::iota(byName.begin(), byName.end(), qsizetype(0));
-    std::sort(byName.begin(), byName.end(), [&](qsizetype a, qsizetype b) {
-        const int byExtension = foldedKeys.at(a).compare(foldedKeys.at(b));
-        return byExtension != 0 ? byExtension < 0 : foldedNames.at(a) < foldedNames.at(b);
-    });
-    std::vector<RankedName> items(n);
-    if (!rankInOrder(byName, compare, items)) {
-        std::sort(byName.begin(), byName.end(),
-                  [&](qsizetype a, qsizetype b) { return compare(a, b) < 0; });
-        rankInOrder(byName, compare, items);
-    }
-    for (qsizetype gap = halfGap(n); gap >= 1; gap = halfGap(gap)) {
-        bool exchanged = true;
-        while (exchanged) {
-            exchanged = false;
-            for (qsizetype i = 0; i + gap < n; ++i) {
-                if (items[i + gap].rank < items[i].rank) {
-                    std::swap(items[i], items[i + gap]);
-                    exchanged = true;
-                }
-            }
-        }
-    }
-    QStringList sorted;
-    sorted.reserve(n);
-    for (const RankedName& item : items)
-        sorted.append(names.at(item.index));
-    names = std::move(sorted);
+    QStringList extensions;
+    extensions.reserve(names.size());
+    for (const QString& name : names)
+        extensions.append(extensionKey(name));
+    cart::shellSortByKeys(names, {extensions, names});
 }
 
 void ExtractSplitVolumes(const QString& file, const QString& folder, const QString& archive)
