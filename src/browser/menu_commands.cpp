@@ -1,0 +1,104 @@
+#include "browser/menu_commands.h"
+
+#include "browser/launch.h"
+#include "platform/desktop.h"
+#include "platform/user_dialogs.h"
+#include "widgets/frm_sobre.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <exception>
+
+namespace quillon::browser {
+
+namespace {
+
+const QString kDocumentation = QStringLiteral("quillon.rtf");
+const QString kBuiltInDocumentation = QStringLiteral(":/quillon.rtf");
+
+template <typename Step> void guarded(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::kMsgCritical);
+    }
+}
+
+// The built-in guide, written to the user's data folder when it is missing or out of date.
+QString userCopy()
+{
+    QFile builtIn(kBuiltInDocumentation);
+    if (!builtIn.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = builtIn.readAll();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/quillon");
+    const QString path = folder + QLatin1Char('/') + kDocumentation;
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == text)
+        return path;
+    existing.close();
+    if (!QDir().mkpath(folder))
+        return {};
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+        return {};
+    return path;
+}
+
+} // namespace
+
+MenuCommands::MenuCommands(Launch& launch)
+    : QObject(&launch), programFolder(QCoreApplication::applicationDirPath()),
+      openDocument([](const QString& file, const QString& folder) {
+          return platform::Desktop::open(file, folder);
+      }),
+      m_launch(launch)
+{
+    setObjectName(QStringLiteral("MenuCommands"));
+    connect(launch.mnu_docs, &QAction::triggered, this,
+            [this] { guarded([this] { mnu_docs_Click(); }); });
+    connect(launch.mnu_sobre, &QAction::triggered, this,
+            [this] { guarded([this] { mnu_sobre_Click(); }); });
+}
+
+MenuCommands& MenuCommands::of(Launch& launch)
+{
+    if (auto* commands = launch.findChild<MenuCommands*>(QString(), Qt::FindDirectChildrenOnly))
+        return *commands;
+    return *new MenuCommands(launch);
+}
+
+QString MenuCommands::documentationFile() const
+{
+    QString file = programFolder;
+    if (!file.endsWith(QLatin1Char('/')))
+        file += QLatin1Char('/');
+    file += kDocumentation;
+    if (QFileInfo(file).isFile())
+        return file;
+    return userCopy();
+}
+
+void MenuCommands::mnu_docs_Click()
+{
+    const QString file = documentationFile();
+    if (file.isEmpty() || !openDocument(file, programFolder))
+        platform::MsgBox(QStringLiteral("Error opening documentation! RTF file-format is "
+                                        "associated with a program?"),
+                         platform::kMsgCritical);
+}
+
+void MenuCommands::mnu_sobre_Click()
+{
+    widgets::frmsobre box;
+    box.exec();
+}
+
+} // namespace quillon::browser
