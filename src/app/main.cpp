@@ -13,6 +13,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
     quillon::platform::initResources();
     // The window's design places its controls for a small, narrow 8-point dialog font.
     QFont font = QApplication::font();

@@ -2,6 +2,7 @@
 
 #include "browser/favorites.h"
 #include "browser/file_commands.h"
+#include "browser/menu_commands.h"
 #include "browser/preview_pictures.h"
 #include "browser/rom_list_interaction.h"
 #include "sessions/emulator_sessions.h"
@@ -25,6 +26,7 @@ ProgramControllers attachControllers(Launch& launch)
     // Favorites fill their menu during start-up.
     new Favorites(launch);
     new PreviewPictures(launch);
+    MenuCommands::of(launch);
     tools::RomTools::of(launch);
     tools::DynamicPatchTools::of(launch);
     tools::SplitJoinTools::of(launch);
