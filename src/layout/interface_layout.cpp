@@ -43,7 +43,7 @@ constexpr Hook kHooks[] = {
 };
 
 // Controls without a hook whose presses must not reach the hooked box they sit in.
-constexpr const char* kUnhooked[] = {"Label3", "Label8"};
+constexpr const char* kUnhooked[] = {"Label3", "Label8", "cmbCartLang", "cmbSave", "cmbCystSnd"};
 
 } // namespace
 
