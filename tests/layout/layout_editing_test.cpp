@@ -1,5 +1,6 @@
 #include "layout/layout_editing.h"
 
+#include "browser/program_window.h"
 #include "layout/size_frame.h"
 #include "layout_fixture.h"
 #include "widgets/cmdx.h"
@@ -217,6 +218,27 @@ TEST(LayoutEditing, HasSizeFrameAnswersForAnyWidget)
     ApplyControlStyle(kWsChild, plain, form);
     EXPECT_FALSE(HasSizeFrame(plain));
     EXPECT_FALSE(DragControl(form, plain, kLeftButton, kCtrlMask));
+}
+
+} // namespace quillon::layout::test
+
+namespace quillon::layout::test {
+
+// On the program's window with every controller attached, last.
+TEST_F(LayoutTest, AttachedAfterEveryOtherController)
+{
+    auto full = std::make_unique<browser::Launch>();
+    browser::attachControllers(*full);
+    InterfaceLayout& attached = InterfaceLayout::of(*full);
+    EXPECT_EQ(&InterfaceLayout::of(*full), &attached);
+    ASSERT_TRUE(full->startUp({}));
+    QWidget* launchButton = full->findChild<QWidget*>(QStringLiteral("CmdLaunch"));
+    press(launchButton, Qt::RightButton, Qt::ControlModifier);
+    EXPECT_TRUE(HasSizeFrame(launchButton));
+    press(full->List1->viewport(), Qt::RightButton, Qt::ControlModifier);
+    EXPECT_TRUE(HasSizeFrame(full->List1));
+    full->close();
+    full->shutdown();
 }
 
 } // namespace quillon::layout::test
