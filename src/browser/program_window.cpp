@@ -5,6 +5,7 @@
 #include "browser/menu_commands.h"
 #include "browser/preview_pictures.h"
 #include "browser/rom_list_interaction.h"
+#include "layout/interface_layout.h"
 #include "sessions/emulator_sessions.h"
 #include "sessions/launch_sequence.h"
 #include "tools/dynamic_patch_tools.h"
@@ -34,6 +35,8 @@ ProgramControllers attachControllers(Launch& launch)
     tools::PropertiesCommands::of(launch);
     // After the list interaction, so Enter and double click launch too.
     controllers.launches = sessions::attachLaunch(launch, *controllers.sessions);
+    // Last: layout editing binds the panes' and the list's edit hooks and finds their controls.
+    layout::InterfaceLayout::of(launch);
     return controllers;
 }
 
