@@ -1,4 +1,5 @@
 #include "tools/dynamic_patch_tools.h"
+#include "tools/form_guard.h"
 
 #include "browser/launch.h"
 #include "platform/binary_file.h"
@@ -9,6 +10,7 @@
 #include "tools/dynamic_patches.h"
 #include "tools/frm_patch.h"
 #include "tools/ips_patch.h"
+#include "tools/whole_file.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -27,23 +29,6 @@ namespace {
 
 const QString kRegistryError = QStringLiteral("Error in system registry! Is it corrupt?");
 
-// The whole file, or nothing after a message.
-std::optional<QByteArray> readWhole(const QString& path)
-{
-    const BinaryFile file(path, BinaryFile::Mode::Read);
-    if (file.isOpen()) {
-        const qint64 n = file.length();
-        QByteArray bytes(n, Qt::Uninitialized);
-        if (file.readInto(1, bytes.data(), n) == n)
-            return bytes;
-    }
-    const QString e = file.errorString();
-    MsgBox(e.isEmpty() ? QStringLiteral("The file ") + path + QStringLiteral(" cannot be read!")
-                       : e,
-           kMsgCritical);
-    return std::nullopt;
-}
-
 } // namespace
 
 DynamicPatchTools::DynamicPatchTools(browser::Launch& launch) : QObject(&launch), m_launch(launch)
@@ -61,19 +46,9 @@ DynamicPatchTools& DynamicPatchTools::of(browser::Launch& launch)
     return *new DynamicPatchTools(launch);
 }
 
-// An unexpected failure stops the handler with its own text, never the program.
 void DynamicPatchTools::connectItem(QObject* item, void (DynamicPatchTools::*handler)())
 {
-    auto* action = qobject_cast<QAction*>(item);
-    if (!action)
-        return;
-    connect(action, &QAction::triggered, this, [this, handler] {
-        try {
-            (this->*handler)();
-        } catch (const std::exception& e) {
-            MsgBox(QString::fromLocal8Bit(e.what()), kMsgCritical);
-        }
-    });
+    connectGuarded(item, this, handler);
 }
 
 QString DynamicPatchTools::selectedFile() const
@@ -137,10 +112,10 @@ void DynamicPatchTools::mnu_ips2dyn_Click()
     if (baseName.trimmed().isEmpty())
         return;
 
-    const std::optional<QByteArray> ips = readWhole(ipsPath);
+    const std::optional<QByteArray> ips = readWholeFile(ipsPath);
     if (!ips)
         return;
-    const std::optional<QByteArray> image = readWhole(selectedFile());
+    const std::optional<QByteArray> image = readWholeFile(selectedFile());
     if (!image)
         return;
     // The patch is read as the apply command reads it.

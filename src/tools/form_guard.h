@@ -2,13 +2,15 @@
 
 #include "platform/user_dialogs.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QString>
 
 #include <exception>
 #include <stdexcept>
 
-// The error rule of the header editor and the properties dialog: a step that fails stops with
-// the failure's own text, shown to the user, and never ends the program.
+// The error rule of the tools' commands: a step that fails stops with the failure's own text,
+// shown to the user, and never ends the program.
 namespace quillon::tools {
 
 [[noreturn]] inline void failWith(const QString& text)
@@ -26,6 +28,16 @@ template <typename Step> bool runGuarded(Step&& step)
         platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::kMsgCritical);
         return false;
     }
+}
+
+// Runs owner's handler through runGuarded when the menu item is chosen, or when the menu opens.
+template <typename Owner> void connectGuarded(QObject* item, Owner* owner, void (Owner::*handler)())
+{
+    auto guarded = [owner, handler] { runGuarded([owner, handler] { (owner->*handler)(); }); };
+    if (auto* menu = qobject_cast<QMenu*>(item))
+        QObject::connect(menu, &QMenu::aboutToShow, owner, guarded);
+    else if (auto* action = qobject_cast<QAction*>(item))
+        QObject::connect(action, &QAction::triggered, owner, guarded);
 }
 
 } // namespace quillon::tools

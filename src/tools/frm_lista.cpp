@@ -1,4 +1,5 @@
 #include "tools/frm_lista.h"
+#include "tools/form_guard.h"
 
 #include "browser/launch.h"
 #include "cart/copyright_info.h"
@@ -13,10 +14,10 @@
 #include "services/frm_design.h"
 #include "services/settings_store.h"
 #include "services/zip_access.h"
-#include "widgets/wait_cursor.h"
 #include "widgets/cmdx.h"
 #include "widgets/menu_bitmaps.h"
 #include "widgets/picture_effects.h"
+#include "widgets/wait_cursor.h"
 
 #include <QDir>
 #include <QFile>
@@ -208,13 +209,7 @@ frmLista::frmLista(browser::Launch& launch)
 
 void frmLista::connectItem(QAction* item, void (frmLista::*handler)())
 {
-    connect(item, &QAction::triggered, this, [this, handler] {
-        try {
-            (this->*handler)();
-        } catch (const std::exception& e) {
-            MsgBox(QString::fromLocal8Bit(e.what()), platform::kMsgCritical);
-        }
-    });
+    connectGuarded(item, this, handler);
 }
 
 void frmLista::buildMenus()

@@ -1,4 +1,5 @@
 #include "tools/rom_tools.h"
+#include "tools/form_guard.h"
 
 #include "browser/launch.h"
 #include "cart/rom_layout.h"
@@ -50,17 +51,7 @@ RomTools& RomTools::of(browser::Launch& launch)
 // stops the handler with its own text, never the program.
 void RomTools::connectItem(QObject* item, void (RomTools::*handler)())
 {
-    auto guarded = [this, handler] {
-        try {
-            (this->*handler)();
-        } catch (const std::exception& e) {
-            MsgBox(QString::fromLocal8Bit(e.what()), kMsgCritical);
-        }
-    };
-    if (auto* menu = qobject_cast<QMenu*>(item))
-        connect(menu, &QMenu::aboutToShow, this, guarded);
-    else if (auto* action = qobject_cast<QAction*>(item))
-        connect(action, &QAction::triggered, this, guarded);
+    connectGuarded(item, this, handler);
 }
 
 services::frmPorcento* RomTools::progressDialog() const

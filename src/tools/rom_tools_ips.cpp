@@ -5,6 +5,7 @@
 #include "services/common_dialogs.h"
 #include "tools/ips_patch.h"
 #include "tools/rom_tools.h"
+#include "tools/whole_file.h"
 #include "widgets/wait_cursor.h"
 
 #include <QFileInfo>
@@ -21,23 +22,6 @@ namespace {
 
 const QString kRomFilter = QStringLiteral("ROM files|*.md;*.smd;*.bin;*.mgd|All files|*.*");
 const QString kIpsFilter = QStringLiteral("IPS files|*.ips");
-
-// The whole file, or nothing after a message.
-std::optional<QByteArray> readWhole(const QString& path)
-{
-    const BinaryFile file(path, BinaryFile::Mode::Read);
-    if (file.isOpen()) {
-        const qint64 n = file.length();
-        QByteArray bytes(n, Qt::Uninitialized);
-        if (file.readInto(1, bytes.data(), n) == n)
-            return bytes;
-    }
-    const QString e = file.errorString();
-    MsgBox(e.isEmpty() ? QStringLiteral("The file ") + path + QStringLiteral(" cannot be read!")
-                       : e,
-           kMsgCritical);
-    return std::nullopt;
-}
 
 // Writes bytes under a temporary name and puts them in place of path; a message on failure.
 bool replaceWith(const QString& path, const QByteArray& bytes)
@@ -81,14 +65,14 @@ void RomTools::mnu_criaIPS_Click()
         QStringLiteral("Open UNchanged file"), kRomFilter, 0, &m_launch, m_launch.Diret());
     if (unchangedPath.isEmpty())
         return;
-    const std::optional<QByteArray> unchanged = readWhole(unchangedPath);
+    const std::optional<QByteArray> unchanged = readWholeFile(unchangedPath);
     if (!unchanged)
         return;
     const QString changedPath = services::ShowOpenDialog(
         QStringLiteral("Open changed file"), kRomFilter, 0, &m_launch, m_launch.Diret());
     if (changedPath.isEmpty())
         return;
-    const std::optional<QByteArray> changed = readWhole(changedPath);
+    const std::optional<QByteArray> changed = readWholeFile(changedPath);
     if (!changed)
         return;
     const QString patchPath = choosePatchName(&m_launch, defaultPatchName(changedPath));
@@ -120,7 +104,7 @@ void RomTools::mnu_aplicaIPS_Click()
                                                        0, &m_launch, m_launch.Diret());
     if (patchPath.isEmpty())
         return;
-    const std::optional<QByteArray> patch = readWhole(patchPath);
+    const std::optional<QByteArray> patch = readWholeFile(patchPath);
     if (!patch)
         return;
     const QString targetPath = services::ShowOpenDialog(QStringLiteral("Open ROM to be patched"),
@@ -149,7 +133,7 @@ void RomTools::mnu_aplicaIPS_Click()
                kMsgCritical);
         return;
     }
-    std::optional<QByteArray> target = readWhole(targetPath);
+    std::optional<QByteArray> target = readWholeFile(targetPath);
     if (!target)
         return;
     applyIpsRecords(*target, read.records);

@@ -1,4 +1,5 @@
 #include "tools/split_join_tools.h"
+#include "tools/form_guard.h"
 
 #include "browser/launch.h"
 #include "platform/binary_file.h"
@@ -38,19 +39,9 @@ SplitJoinTools& SplitJoinTools::of(browser::Launch& launch)
     return *new SplitJoinTools(launch);
 }
 
-// An unexpected failure stops the handler with its own text, never the program.
 void SplitJoinTools::connectItem(QObject* item, void (SplitJoinTools::*handler)())
 {
-    auto* action = qobject_cast<QAction*>(item);
-    if (!action)
-        return;
-    connect(action, &QAction::triggered, this, [this, handler] {
-        try {
-            (this->*handler)();
-        } catch (const std::exception& e) {
-            MsgBox(QString::fromLocal8Bit(e.what()), kMsgCritical);
-        }
-    });
+    connectGuarded(item, this, handler);
 }
 
 QString SplitJoinTools::selectedFile() const
