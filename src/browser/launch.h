@@ -32,32 +32,32 @@ inline const QString kSelectAFile = QStringLiteral("Select a file!");
 
 // Steps of the window's life that belong to the emulator sessions and the launch. The
 // sessions controller fills them in from Launch's constructor; an empty hook is skipped.
-// Their place in the load step is fixed by startUp() (numbers are the load step's).
+// Their place in the load step is fixed by startUp(), in the order listed here.
 struct SessionsHooks
 {
-    // 5: EmuTabs on Picture1, captions "GenEm|Genecyst|KGen", tab 0, TabGen visible.
+    // Load: EmuTabs on Picture1, captions "GenEm|Genecyst|KGen", tab 0, TabGen visible.
     std::function<void()> createTabStrip;
-    // 6: GenSlider in SlidGen (5, 15, 108 x 20, 1..10), KGenSlider in SlidK (7, 15, 1..4).
+    // Load: GenSlider in SlidGen (5, 15, 108 x 20, 1..10), KGenSlider in SlidK (7, 15, 1..4).
     std::function<void()> createTrackbars;
-    // 7: a start with a path; when it returns the program ends (no shut-down steps).
+    // Load: a start with a path; when it returns the program ends (no shut-down steps).
     std::function<void(const QString& path)> openAndLaunchRom;
-    // 8: cmbCystSnd index 2, cmbCartLang and cmbSave cleared.
+    // Load: cmbCystSnd index 2, cmbCartLang and cmbSave cleared.
     std::function<void()> setPaneDefaults;
-    // 9: SubclassSlider on SlidGen, then SlidK.
+    // Load: SubclassSlider on SlidGen, then SlidK.
     std::function<void()> hookSliders;
-    // 12: CmdCalib's joystick picture (resource ":/pictures/JOY.xpm").
+    // Load: CmdCalib's joystick picture (resource ":/panes/joy.xpm").
     std::function<void()> setPanePictures;
-    // 16: CheckFirstRun (result ignored).
+    // Load: CheckFirstRun (result ignored).
     std::function<void()> checkFirstRun;
-    // 20: EmuTabs.Paint once the window is shown.
+    // Load: EmuTabs.Paint once the window is shown.
     std::function<void()> paintTabs;
     // The status refresh of the selected entry; without it only the empty-list rule runs.
     std::function<void()> updateRomStatus;
     // Picture1_MouseDown(0, 0, -1, 0): the pane of the current tab becomes the visible one.
     std::function<void()> showCurrentPane;
-    // Shut-down step 1: SaveEmuOptions("Cartridge") or SaveEmuOptions("Settings").
+    // Unload, first: SaveEmuOptions("Cartridge") or SaveEmuOptions("Settings").
     std::function<void(const QString& section)> saveEmuOptions;
-    // Shut-down steps 4 and 5: unhook and release both trackbars; step 6: release EmuTabs.
+    // Unload: unhook and release both trackbars, then release EmuTabs.
     std::function<void()> releaseTrackbars;
     std::function<void()> releaseTabStrip;
     // Before the program exits: clean-ups of launches still waiting, innermost first.
@@ -70,7 +70,7 @@ struct SessionsHooks
 // Steps of the load step that belong to the browser commands (favorites and the like).
 struct BrowserHooks
 {
-    // 4: the Favorites menu from section "FAVORITE".
+    // Load: the Favorites menu from section "FAVORITE".
     std::function<void()> refreshFavoritesMenu;
 };
 
