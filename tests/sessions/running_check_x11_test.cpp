@@ -46,8 +46,16 @@ public:
     ForeignWindow(const QByteArray& display, const char* property, const char* type,
                   const QByteArray& title)
     {
-        m_c = xcb_connect(display.constData(), nullptr);
-        if (xcb_connection_has_error(m_c))
+        // The server may refuse a connection for a moment while other tests use it.
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            m_c = xcb_connect(display.constData(), nullptr);
+            if (!xcb_connection_has_error(m_c))
+                break;
+            xcb_disconnect(m_c);
+            m_c = nullptr;
+            QThread::msleep(40);
+        }
+        if (!m_c)
             return;
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
         m_w = xcb_generate_id(m_c);
@@ -58,11 +66,15 @@ public:
         xcb_map_window(m_c, m_w);
         sync();
     }
-    ~ForeignWindow() { xcb_disconnect(m_c); }
+    ~ForeignWindow()
+    {
+        if (m_c)
+            xcb_disconnect(m_c);
+    }
     ForeignWindow(const ForeignWindow&) = delete;
     ForeignWindow& operator=(const ForeignWindow&) = delete;
 
-    bool ok() const { return m_w != 0 && !xcb_connection_has_error(m_c); }
+    bool ok() const { return m_c && m_w != 0 && !xcb_connection_has_error(m_c); }
     void destroy()
     {
         xcb_destroy_window(m_c, m_w);
