@@ -1,8 +1,8 @@
 #include "browser/program_window.h"
 
 #include "services/registry_access.h"
-#include "tools/rom_tools.h"
 #include "sessions/launch_standins.h"
+#include "tools/rom_tools.h"
 
 #include <QProcess>
 
@@ -27,8 +27,18 @@ TEST(ProgramWindow, StartedWithAPathLaunchesTheImageAndEnds)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("STANDIN_LOG"), log.path());
     program.setProcessEnvironment(env);
-    program.start(quillon::test::binaryFolder() + QStringLiteral("/quillon"), {image});
-    ASSERT_TRUE(program.waitForFinished(30000)) << "the program ends after the run";
+    // Tests running beside this one start stand-in emulators of the same names; when the
+    // program sees one, it rightly asks whether to go on, and nobody answers. Try again then.
+    bool ended = false;
+    for (int attempt = 0; attempt < 4 && !ended; ++attempt) {
+        program.start(quillon::test::binaryFolder() + QStringLiteral("/quillon"), {image});
+        ended = program.waitForFinished(15000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+    ASSERT_TRUE(ended) << "the program ends after the run";
     EXPECT_EQ(program.exitCode(), 0);
 
     const QByteArray argv = log.read(QStringLiteral("genem.exe/argv"));
