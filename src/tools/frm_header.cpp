@@ -9,6 +9,7 @@
 #include "tools/form_guard.h"
 #include "tools/header_writes.h"
 #include "widgets/cmdx.h"
+#include "widgets/dialog_button.h"
 #include "widgets/menu_bitmaps.h"
 
 #include <QCheckBox>
@@ -46,13 +47,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRe
 
 widgets::CmdX* makeButton(QWidget* parent, const char* name, const QString& caption, QRect rect)
 {
-    auto* button = new widgets::CmdX(parent);
-    button->setObjectName(QLatin1String(name));
-    button->ReadProperties({{QStringLiteral("Caption"), caption},
-                            {QStringLiteral("Borda"), 2},
-                            {QStringLiteral("MaskColor"), 0}});
-    button->setGeometry(rect);
-    return button;
+    return widgets::makeDialogButton(parent, name, caption, QString(), rect);
 }
 
 void setTag(QWidget* control, const QString& mark)

@@ -15,6 +15,7 @@
 #include "services/settings_store.h"
 #include "services/zip_access.h"
 #include "widgets/cmdx.h"
+#include "widgets/dialog_button.h"
 #include "widgets/menu_bitmaps.h"
 #include "widgets/picture_effects.h"
 #include "widgets/wait_cursor.h"
@@ -99,12 +100,7 @@ QMenu* addMenu(QWidget* parent, QMenu* into, QMenuBar* bar, const char* name,
 widgets::CmdX* makeButton(QWidget* parent, const char* name, const QString& caption,
                           const QString& accessKey, bool bold, QRect rect)
 {
-    auto* button = new widgets::CmdX(parent);
-    button->setObjectName(QLatin1String(name));
-    button->ReadProperties({{QStringLiteral("Caption"), caption},
-                            {QStringLiteral("AcessKeys"), accessKey},
-                            {QStringLiteral("Borda"), 2},
-                            {QStringLiteral("MaskColor"), 0}});
+    auto* button = widgets::makeDialogButton(parent, name, caption, accessKey, rect);
     QFont font = button->Font();
     font.setFamily(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(8.25);

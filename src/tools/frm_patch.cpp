@@ -8,6 +8,7 @@
 #include "services/frm_design.h"
 #include "tools/dynamic_patches.h"
 #include "widgets/cmdx.h"
+#include "widgets/dialog_button.h"
 #include "widgets/menu_bitmaps.h"
 
 #include <QAction>
@@ -51,14 +52,8 @@ QLineEdit* makeBox(QWidget* parent, const char* name, const QString& text, const
 widgets::CmdX* makeButton(QWidget* parent, const char* name, const QString& caption,
                           const QString& accessKey, const QString& tip, const QRect& rect)
 {
-    auto* button = new widgets::CmdX(parent);
-    button->setObjectName(QLatin1String(name));
-    button->ReadProperties({{QStringLiteral("Caption"), caption},
-                            {QStringLiteral("AcessKeys"), accessKey},
-                            {QStringLiteral("Borda"), 2},
-                            {QStringLiteral("MaskColor"), 0}});
+    auto* button = widgets::makeDialogButton(parent, name, caption, accessKey, rect);
     button->setToolTip(tip);
-    button->setGeometry(rect);
     return button;
 }
 

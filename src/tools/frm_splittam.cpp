@@ -8,6 +8,7 @@
 #include "services/file_helpers.h"
 #include "services/frm_design.h"
 #include "widgets/cmdx.h"
+#include "widgets/dialog_button.h"
 #include "widgets/menu_bitmaps.h"
 
 #include <QKeyEvent>
@@ -67,13 +68,7 @@ QPushButton* arrowButton(QWidget* parent, const char* name, bool up, const QRect
 widgets::CmdX* designButton(QWidget* parent, const char* name, const QString& caption,
                             const QRect& place)
 {
-    auto* button = new widgets::CmdX(parent);
-    button->setObjectName(QLatin1String(name));
-    button->ReadProperties({{QStringLiteral("Caption"), caption},
-                            {QStringLiteral("Borda"), 2},
-                            {QStringLiteral("MaskColor"), 0}});
-    button->setGeometry(place);
-    return button;
+    return widgets::makeDialogButton(parent, name, caption, QString(), place);
 }
 
 } // namespace
