@@ -1,6 +1,6 @@
 // The ROM list rebuild against the bare listings it is built on: a folder of 10,000 files
 // (QDir) and an archive of 10,000 members (libzip), in the same run.
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "cart/string_helpers.h"
 #include "platform/resources.h"
 #include "platform/user_dialogs.h"
@@ -61,9 +61,9 @@ Fixture& fixture()
     return f;
 }
 
-std::unique_ptr<quillon::browser::Launch> windowAt(const QString& location, bool byName)
+std::unique_ptr<quillon::window::Launch> windowAt(const QString& location, bool byName)
 {
-    auto window = std::make_unique<quillon::browser::Launch>();
+    auto window = std::make_unique<quillon::window::Launch>();
     window->mnu_showsub[0]->setChecked(true); // "&All files"
     window->mnu_sortsub[byName ? 0 : 1]->setChecked(true);
     window->setDiret(location);

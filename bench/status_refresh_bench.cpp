@@ -1,6 +1,6 @@
 // The status refresh of the selected 4 MiB image on a real main window with its emulator
 // sessions, beside the bare header read of the same file, in the same run.
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "browser/status_refresh.h"
 #include "cart/header_fields.h"
 #include "cart/rom_layout.h"
@@ -79,7 +79,7 @@ Images& images()
 // The main window after its start-up steps, listing the image folder.
 struct Window
 {
-    browser::Launch launch;
+    window::Launch launch;
     sessions::EmulatorSessions s{launch};
 
     Window()

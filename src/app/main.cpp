@@ -1,5 +1,5 @@
-#include "browser/launch.h"
-#include "browser/program_window.h"
+#include "app/attach_controllers.h"
+#include "window/launch.h"
 #include "platform/resources.h"
 #include "platform/termination_signals.h"
 #include "sessions/launch_sequence.h"
@@ -24,8 +24,8 @@ int main(int argc, char* argv[])
 
     QStringList args = QApplication::arguments();
     args.removeFirst();
-    quillon::browser::Launch window;
-    const auto controllers = quillon::browser::attachControllers(window);
+    quillon::window::Launch window;
+    const auto controllers = quillon::app::attachControllers(window);
     // A start with a path launches it and ends here, without the unload steps.
     if (!window.startUp(args))
         return controllers.launches->lastOpenFailed() ? 1 : 0;

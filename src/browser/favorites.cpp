@@ -1,6 +1,6 @@
 #include "browser/favorites.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "cart/rom_layout.h"
 #include "cart/string_helpers.h"
 #include "platform/binary_file.h"

@@ -5,9 +5,13 @@
 
 #include <functional>
 
+namespace quillon::window {
+class Launch;
+}
+
 namespace quillon::browser {
 
-class Launch;
+using window::Launch;
 
 // Section of the favorites: value name = the menu text as typed, value = the file's path, or
 // for a ZIP member the archive's path, kZipMemberMarker and the member's name.

@@ -1,6 +1,6 @@
 #include "browser/file_commands.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "cart/rom_layout.h"
 #include "platform/file_ops.h"
 #include "platform/file_system.h"

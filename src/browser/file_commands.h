@@ -3,9 +3,13 @@
 #include <QObject>
 #include <QString>
 
+namespace quillon::window {
+class Launch;
+}
+
 namespace quillon::browser {
 
-class Launch;
+using window::Launch;
 
 // The File menu's copy, move, delete and rename of the selected file.
 class FileCommands : public QObject

@@ -1,6 +1,6 @@
 #include "browser/menu_commands.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "platform/desktop.h"
 #include "platform/user_dialogs.h"
 #include "widgets/frm_sobre.h"

@@ -5,9 +5,13 @@
 
 #include <functional>
 
+namespace quillon::window {
+class Launch;
+}
+
 namespace quillon::browser {
 
-class Launch;
+using window::Launch;
 
 // The Help menu: "&Documentation" and "About" (also the toolbar's BtnSobre), attached to the
 // main window.

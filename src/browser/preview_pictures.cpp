@@ -1,6 +1,6 @@
 #include "browser/preview_pictures.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "browser/status_refresh.h"
 #include "services/common_dialogs.h"
 #include "services/file_helpers.h"

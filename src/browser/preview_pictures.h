@@ -5,9 +5,13 @@
 #include <QObject>
 #include <QPointer>
 
+namespace quillon::window {
+class Launch;
+}
+
 namespace quillon::browser {
 
-class Launch;
+using window::Launch;
 
 // The "&Picture Preview" submenu: the preview window on and off, and the picture chosen for
 // the selected entry (section "Cartridge", "<entry>.pic"). The status refresh shows the

@@ -1,6 +1,6 @@
 #include "browser/rom_list_interaction.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "platform/file_ops.h"
 #include "platform/user_dialogs.h"
 #include "services/file_helpers.h"
@@ -96,8 +96,8 @@ void RomListInteraction::List1_MouseDown(int button, int shift, const QPoint& po
         if (row >= 0 && row < m_launch.List1->count())
             m_launch.List1->setCurrentRow(row);
     }
-    if (!m_launch.isLocked() && editControl)
-        editControl(m_launch.List1, shift, button);
+    if (!m_launch.isLocked() && m_launch.layoutHooks.editControl)
+        m_launch.layoutHooks.editControl(m_launch.List1, shift, button);
     m_launch.CheckSelectionChange();
     const QPoint at = m_launch.List1->viewport()->mapToGlobal(pos);
     if ((button & kMiddleButton) && canPopUp(m_launch.mnu_tool) && popupMenu)

@@ -10,9 +10,13 @@ class QMenu;
 class QMimeData;
 class QMouseEvent;
 
+namespace quillon::window {
+class Launch;
+}
+
 namespace quillon::browser {
 
-class Launch;
+using window::Launch;
 
 // What the mouse and the keyboard do on the ROM list beyond its own selection: launch on a
 // double click or Enter, the File and Tools popups, the tooltip, dragging files out and
@@ -26,8 +30,6 @@ public:
 
     // The Launch command: by default a click of the window's CmdLaunch button.
     std::function<void()> launchCommand;
-    // The run-time layout editing of a control (shift and button as old masks).
-    std::function<void(QWidget* control, int shift, int button)> editControl;
     // Shows a popup menu at a screen point and returns when it has closed.
     std::function<void(QMenu* menu, const QPoint& at)> popupMenu;
     // Runs a drag of data with the allowed action (Qt::MoveAction or Qt::CopyAction).

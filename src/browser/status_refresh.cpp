@@ -1,6 +1,6 @@
 #include "browser/status_refresh.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "cart/header_fields.h"
 #include "cart/patch_values.h"
 #include "cart/rom_layout.h"
@@ -12,11 +12,11 @@
 #include "services/header_checks.h"
 #include "services/registry_access.h"
 #include "services/settings_store.h"
-#include "sessions/emulator_panes.h"
-#include "sessions/emulator_sessions.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 
 namespace quillon::browser {
@@ -24,6 +24,8 @@ namespace quillon::browser {
 namespace {
 
 const QString kZip = QStringLiteral("ZIP");
+// Per-image values, named after the entry (its ".pic" value holds the preview picture).
+const QString kSectionCartridge = QStringLiteral("Cartridge");
 const QString kTitlePrefix = platform::kAppTitle + QStringLiteral(" - ");
 const QString kUnknownSize = QStringLiteral("Size: ??? MB");
 const QString kUnknownRam = QStringLiteral("RAM: ??? bytes");
@@ -78,8 +80,8 @@ void showSingleItem(QComboBox* box, const QString& text)
 class StatusRefresh
 {
 public:
-    StatusRefresh(Launch& launch, sessions::EmulatorSessions& sessions)
-        : l(launch), s(sessions), p(sessions.panes)
+    StatusRefresh(Launch& launch, window::PaneStatus& panes)
+        : l(launch), s(panes), p(panes.statusControls())
     {
     }
 
@@ -87,8 +89,8 @@ public:
 
 private:
     Launch& l;
-    sessions::EmulatorSessions& s;
-    sessions::EmulatorPanes& p;
+    window::PaneStatus& s;
+    const window::PaneStatusControls p;
     platform::BinaryFile file;
     QString entry;
     QString path;
@@ -186,14 +188,14 @@ Failure StatusRefresh::guardedSteps()
     if (cls == kZip) {
         l.setWindowTitle(kTitlePrefix + QStringLiteral(" ZIP directory"));
         // The patches of a ZIP member apply to the extracted copy, which the program owns.
-        sessions::setReadOnlyMarker(p.chkIPS, QString());
+        window::setReadOnlyMarker(p.chkIPS, QString());
     } else {
         const bool readOnly = isReadOnlyFile(path);
         if (readOnly) {
             enable({l.mnu_header, l.mnu_crc, l.mnu_getcrc}, false);
             enable({static_cast<QWidget*>(l.btnheader), l.btncrc, p.chkIPS}, false);
         }
-        sessions::setReadOnlyMarker(p.chkIPS, readOnly ? QStringLiteral("read") : QString());
+        window::setReadOnlyMarker(p.chkIPS, readOnly ? QStringLiteral("read") : QString());
         headerSteps(readOnly);
     }
     if (Failure f = previewStep(); f.kind != Failure::None) {
@@ -292,7 +294,7 @@ Failure StatusRefresh::previewStep()
         return {};
     }
     QString picture =
-        services::GetSetting(sessions::kSectionCartridge, entry + QStringLiteral(".pic"));
+        services::GetSetting(kSectionCartridge, entry + QStringLiteral(".pic"));
     if (!platform::FileOrDirExists(picture, true)) {
         picture = platform::joinPath(QCoreApplication::applicationDirPath(),
                                      QStringLiteral("quillon.jpg"));
@@ -315,7 +317,7 @@ void StatusRefresh::patchBoxStep()
     p.chkIPS->setEnabled(false);
     for (const QString& name : names) {
         if (cart::patchBelongsTo(name, entry)) {
-            p.chkIPS->setEnabled(sessions::readOnlyMarker(p.chkIPS) != QStringLiteral("read"));
+            p.chkIPS->setEnabled(window::readOnlyMarker(p.chkIPS) != QStringLiteral("read"));
             return;
         }
     }
@@ -327,7 +329,7 @@ void StatusRefresh::archiveLabel()
         return;
     }
     const bool readOnly = isReadOnlyFile(path);
-    l.txtarquivo->setText(readOnly ? kReadOnlyArchive : kNormalArchiveCaption);
+    l.txtarquivo->setText(readOnly ? kReadOnlyArchive : window::kNormalArchiveCaption);
     QPalette palette = l.txtarquivo->palette();
     palette.setColor(QPalette::WindowText,
                      readOnly ? QColor(255, 0, 0) : l.palette().color(QPalette::ButtonText));
@@ -336,9 +338,14 @@ void StatusRefresh::archiveLabel()
 
 } // namespace
 
-void UpdateRomStatus(Launch& launch, sessions::EmulatorSessions& sessions)
+void UpdateRomStatus(Launch& launch, window::PaneStatus& panes)
 {
-    StatusRefresh(launch, sessions).run();
+    StatusRefresh(launch, panes).run();
+}
+
+void attachStatusRefresh(Launch& launch, window::PaneStatus& panes)
+{
+    launch.hooks.updateRomStatus = [&launch, &panes] { UpdateRomStatus(launch, panes); };
 }
 
 void setPreviewSink(std::function<void(const QPixmap& picture)> sink)

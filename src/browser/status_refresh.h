@@ -5,20 +5,25 @@
 
 #include <functional>
 
-namespace quillon::sessions {
-class EmulatorSessions;
-}
+#include "window/pane_status.h"
+
 
 // The status refresh of the selected entry: format, size, backup RAM, title, countries,
 // preview picture, saved games, dynamic-patch box, options and the commands that apply.
+namespace quillon::window {
+class Launch;
+}
+
 namespace quillon::browser {
 
-class Launch;
+using window::Launch;
 
 inline const QString kReadOnlyArchive = QStringLiteral("Read-only archive");
 
 // Recomputes everything the window shows about the selected entry.
-void UpdateRomStatus(Launch& launch, sessions::EmulatorSessions& sessions);
+void UpdateRomStatus(Launch& launch, window::PaneStatus& panes);
+// Makes the window's status refresh this one, on those panes.
+void attachStatusRefresh(Launch& launch, window::PaneStatus& panes);
 
 // Where the refresh shows the preview picture (an empty picture clears it); the preview window
 // binds it. Unbound, the preview step loads and checks the picture but shows it nowhere.

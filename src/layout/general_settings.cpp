@@ -1,6 +1,6 @@
 #include "layout/general_settings.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "platform/user_dialogs.h"
 #include "services/registry_access.h"
 #include "services/settings_store.h"
@@ -61,7 +61,7 @@ bool DeleteSettingValues(const QString& section, const QStringList& names)
     return allDeleted;
 }
 
-GeneralSettings::GeneralSettings(browser::Launch& launch) : m_launch(launch) {}
+GeneralSettings::GeneralSettings(window::Launch& launch) : m_launch(launch) {}
 
 void GeneralSettings::mnu_savagora_Click()
 {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace quillon::browser {
+namespace quillon::window {
 class Launch;
 }
 
@@ -15,7 +15,7 @@ namespace quillon::layout {
 class GeneralSettings
 {
 public:
-    explicit GeneralSettings(browser::Launch& launch);
+    explicit GeneralSettings(window::Launch& launch);
 
     void mnu_savagora_Click();
     void mnu_savcart_Click();
@@ -24,7 +24,7 @@ public:
     void mnu_delgeral_Click();
 
 private:
-    browser::Launch& m_launch;
+    window::Launch& m_launch;
 };
 
 // The per-cartridge value names that "&Delete Settings of This Cartridge" removes (the entry's

@@ -1,11 +1,10 @@
 #include "layout/interface_layout.h"
+#include "layout/interface_settings.h"
 
-#include "browser/launch.h"
-#include "browser/rom_list_interaction.h"
+#include "window/launch.h"
 #include "layout/layout_editing.h"
 #include "layout/size_frame.h"
 #include "platform/user_dialogs.h"
-#include "sessions/emulator_sessions.h"
 #include "widgets/cmdx.h"
 #include "widgets/vb_input.h"
 
@@ -47,17 +46,18 @@ constexpr const char* kUnhooked[] = {"Label3", "Label8", "cmbCartLang", "cmbSave
 
 } // namespace
 
-InterfaceLayout::InterfaceLayout(browser::Launch& launch)
+InterfaceLayout::InterfaceLayout(window::Launch& launch)
     : QObject(&launch), general(launch), interfaceLock(launch), m_launch(launch)
 {
     setObjectName(QStringLiteral("InterfaceLayout"));
+    attachInterfaceSettings(launch);
     widgets::CmdX::setSizeFrameTest(HasSizeFrame);
     connectMenus();
     bindCallbacks();
     installHooks();
 }
 
-InterfaceLayout& InterfaceLayout::of(browser::Launch& launch)
+InterfaceLayout& InterfaceLayout::of(window::Launch& launch)
 {
     if (auto* found = launch.findChild<InterfaceLayout*>(QString(), Qt::FindDirectChildrenOnly))
         return *found;
@@ -76,7 +76,7 @@ void InterfaceLayout::connectMenus()
             }
         });
     };
-    browser::Launch& l = m_launch;
+    window::Launch& l = m_launch;
     item(l.mnu_savagora, [this] { general.mnu_savagora_Click(); });
     item(l.mnu_savcart, [this] { general.mnu_savcart_Click(); });
     item(l.mnu_save, [this] { general.mnu_save_Click(); });
@@ -91,10 +91,7 @@ void InterfaceLayout::bindCallbacks()
     auto edit = [this](QWidget* control, int shift, int button) {
         EditControl(m_launch, control, shift, button);
     };
-    if (auto* sessions = m_launch.findChild<sessions::EmulatorSessions*>())
-        sessions->editControl = edit;
-    if (auto* list = m_launch.findChild<browser::RomListInteraction*>())
-        list->editControl = edit;
+    m_launch.layoutHooks.editControl = edit;
 }
 
 QWidget* InterfaceLayout::control(const char* name) const

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace quillon::browser {
+namespace quillon::window {
 class Launch;
 }
 
@@ -23,10 +23,10 @@ class InterfaceLayout : public QObject
     Q_OBJECT
 
 public:
-    explicit InterfaceLayout(browser::Launch& launch);
+    explicit InterfaceLayout(window::Launch& launch);
 
     // The controller attached to launch, attaching it when there is none yet.
-    static InterfaceLayout& of(browser::Launch& launch);
+    static InterfaceLayout& of(window::Launch& launch);
 
     GeneralSettings general;
     InterfaceLock interfaceLock;
@@ -51,7 +51,7 @@ private:
     void fitBox(const char* pane, const char* box, int less);
     QWidget* control(const char* name) const;
 
-    browser::Launch& m_launch;
+    window::Launch& m_launch;
     // Hooked control -> the control its presses frame and move.
     QHash<QObject*, QWidget*> m_targets;
     QHash<QObject*, void (InterfaceLayout::*)()> m_resizeHandlers;

@@ -1,6 +1,6 @@
 #include "layout/interface_lock.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "cart/string_helpers.h"
 #include "layout/lock_values.h"
 #include "platform/ansi.h"
@@ -95,7 +95,7 @@ bool VerifyLockPassword(const QString& entry, const QByteArray& stored)
     return ScrambledLockForm(platform::Ansi::fromText(entry)) == stored;
 }
 
-InterfaceLock::InterfaceLock(browser::Launch& launch)
+InterfaceLock::InterfaceLock(window::Launch& launch)
     : writeLockValue(writeToRegistry), m_launch(launch)
 {
 }
@@ -152,7 +152,7 @@ void InterfaceLock::lock(const QString& entry, services::frmEntraDados& dialog)
     writeLockValue(kLockMenuValue, hideMenus ? QStringLiteral("1") : QStringLiteral("0"));
     const QString digest = MakeLockDigest(entry);
     if (!digest.isEmpty() && writeLockValue(kLockPasswordValue, digest) == 0) {
-        m_launch.mnu_lockcont->setText(browser::kLockedCaption);
+        m_launch.mnu_lockcont->setText(window::kLockedCaption);
         MsgBox(QStringLiteral("Controls will be locked next time you restart Quillon"),
                platform::kMsgInformation);
     } else {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace quillon::browser {
+namespace quillon::window {
 class Launch;
 }
 namespace quillon::services {
@@ -30,7 +30,7 @@ bool VerifyLockPassword(const QString& entry, const QByteArray& stored);
 class InterfaceLock
 {
 public:
-    explicit InterfaceLock(browser::Launch& launch);
+    explicit InterfaceLock(window::Launch& launch);
 
     void mnu_lockcont_Click();
 
@@ -41,7 +41,7 @@ private:
     void unlock(const QString& entry);
     void lock(const QString& entry, services::frmEntraDados& dialog);
 
-    browser::Launch& m_launch;
+    window::Launch& m_launch;
 };
 
 } // namespace quillon::layout

@@ -1,6 +1,8 @@
 #include "layout/interface_settings.h"
 
-#include "browser/launch.h"
+#include "layout/lock_values.h"
+
+#include "window/launch.h"
 #include "platform/user_dialogs.h"
 #include "platform/vb_string.h"
 #include "services/settings_store.h"
@@ -92,55 +94,28 @@ int rounded(double v)
 
 } // namespace
 
-// ---------------------------------------------------------------- readings
-
-std::optional<int> readWhole(const QString& text, int low, int high)
-{
-    const std::optional<double> v = readSingle(text);
-    if (!v)
-        return std::nullopt;
-    const double r = double(platform::vb::RoundHalfEven(*v));
-    if (r < double(low) || r > double(high))
-        return std::nullopt;
-    return int(r);
-}
-
-std::optional<double> readSingle(const QString& text)
-{
-    const QString t = platform::vb::Trim(text);
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
-std::optional<bool> readBoolean(const QString& text)
-{
-    const QString t = platform::vb::Trim(text);
-    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return false;
-    if (const std::optional<double> v = readSingle(t))
-        return *v != 0.0;
-    return std::nullopt;
-}
-
-QString singleText(double value)
-{
-    return QString::number(double(float(value)), 'g', 7);
-}
-
 // ---------------------------------------------------------------- the controller
 
-InterfaceSettings::InterfaceSettings(browser::Launch& launch) : m_launch(launch) {}
+InterfaceSettings::InterfaceSettings(window::Launch& launch) : m_launch(launch) {}
+
+void attachInterfaceSettings(window::Launch& launch)
+{
+    auto* settings = new InterfaceSettings(launch);
+    settings->setParent(&launch);
+    launch.layoutHooks.loadInterfaceSettings = [settings] { settings->LoadInterfaceSettings(); };
+    launch.layoutHooks.storedInterfaceLock = [] {
+        return window::StoredInterfaceLock{!GetLockValue(kLockPasswordValue).isEmpty(),
+                                           GetLockValue(kLockMenuValue) == QLatin1String("1")};
+    };
+    QObject::connect(launch.mnu_savcont, &QAction::triggered, settings,
+                     [settings] { settings->mnu_savcont_Click(); });
+    QObject::connect(launch.mnu_delcont, &QAction::triggered, settings,
+                     [settings] { settings->mnu_delcont_Click(); });
+}
 
 namespace {
 
-QWidget* control(browser::Launch& launch, const char* name)
+QWidget* control(window::Launch& launch, const char* name)
 {
     return launch.findChild<QWidget*>(QLatin1String(name));
 }
@@ -172,7 +147,7 @@ void checkOne(const std::array<QAction*, 2>& group, std::optional<int> index, in
 
 void InterfaceSettings::LoadInterfaceSettings()
 {
-    browser::Launch& l = m_launch;
+    window::Launch& l = m_launch;
     // A value that is absent or does not parse takes its default.
     l.mnu_save->setChecked(readBoolean(stored(QStringLiteral("savex"))).value_or(false));
     l.mnu_savcart->setChecked(readBoolean(stored(QStringLiteral("cart"))).value_or(false));
@@ -232,7 +207,7 @@ void InterfaceSettings::LoadInterfaceSettings()
 
 void InterfaceSettings::mnu_savcont_Click()
 {
-    browser::Launch& l = m_launch;
+    window::Launch& l = m_launch;
     auto whole = [](const QString& name, int v) {
         SaveSetting(kSettings, name, QString::number(v));
     };
@@ -302,7 +277,7 @@ int InterfaceSettings::centredLeftTwips() const
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenTwips =
-        screen ? screen->geometry().width() * browser::Launch::kTwipsPerPixel : 0;
+        screen ? screen->geometry().width() * window::Launch::kTwipsPerPixel : 0;
     return int(platform::vb::IntDiv(screenTwips - m_launch.formWidthTwips(), 2));
 }
 
@@ -310,7 +285,7 @@ int InterfaceSettings::centredTopTwips() const
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenTwips =
-        screen ? screen->geometry().height() * browser::Launch::kTwipsPerPixel : 0;
+        screen ? screen->geometry().height() * window::Launch::kTwipsPerPixel : 0;
     return int(platform::vb::IntDiv(screenTwips - m_launch.formHeightTwips(), 2));
 }
 

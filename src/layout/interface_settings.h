@@ -1,11 +1,13 @@
 #pragma once
 
+#include "services/stored_numbers.h"
+
 #include <QObject>
 #include <QString>
 
 #include <optional>
 
-namespace quillon::browser {
+namespace quillon::window {
 class Launch;
 }
 
@@ -23,7 +25,7 @@ class InterfaceSettings : public QObject
     Q_OBJECT
 
 public:
-    explicit InterfaceSettings(browser::Launch& launch);
+    explicit InterfaceSettings(window::Launch& launch);
 
     // Restores flags, geometry, size and position; once, from the load step.
     void LoadInterfaceSettings();
@@ -36,16 +38,17 @@ public:
     int centredTopTwips() const;
 
 private:
-    browser::Launch& m_launch;
+    window::Launch& m_launch;
 };
 
-// Readings of stored text; nullopt for a value that is absent or does not parse.
-// A whole number: the text as a number rounded half to even, within low..high.
-std::optional<int> readWhole(const QString& text, int low, int high);
-std::optional<double> readSingle(const QString& text);
-// "True"/"False" in any case, or a number (0 is false).
-std::optional<bool> readBoolean(const QString& text);
-// The text of a single-precision value as the old program wrote it ("214", "12.5", "-3").
-QString singleText(double value);
+// Attaches the interface settings to the window: its load step restores them (and reads the
+// stored lock), and "Save &Interface Settings" and "Delete I&nterface Settings" run them.
+void attachInterfaceSettings(window::Launch& launch);
+
+// The readings of stored text the settings use.
+using services::readBoolean;
+using services::readSingle;
+using services::readWhole;
+using services::singleText;
 
 } // namespace quillon::layout

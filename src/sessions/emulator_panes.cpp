@@ -4,7 +4,6 @@ namespace quillon::sessions {
 
 namespace {
 
-const char* const kTagProperty = "Tag";
 const QString kFrameTip = QStringLiteral("Number of frames to skip (1=no skip)");
 
 template <typename T>
@@ -144,16 +143,6 @@ EmulatorPanes::EmulatorPanes(QWidget* workArea)
     txtCmd = place(new QLineEdit(Picture4), "txtCmd", 0, 16, 142, 21);
     txtCmd->setToolTip(QStringLiteral("Extra command-line parameters (press ENTER to execute it "
                                       "as a independent command)"));
-}
-
-QString readOnlyMarker(const QCheckBox* chkIPS)
-{
-    return chkIPS->property(kTagProperty).toString();
-}
-
-void setReadOnlyMarker(QCheckBox* chkIPS, const QString& marker)
-{
-    chkIPS->setProperty(kTagProperty, marker);
 }
 
 } // namespace quillon::sessions

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/pane_status.h"
+
 #include "widgets/cmdx.h"
 #include "widgets/picture_box.h"
 
@@ -80,8 +82,7 @@ public:
     static constexpr int kPaneTop = 22;
 };
 
-// The read-only marker kept as chkIPS's tag text: "read" or "".
-QString readOnlyMarker(const QCheckBox* chkIPS);
-void setReadOnlyMarker(QCheckBox* chkIPS, const QString& marker);
+using window::readOnlyMarker;
+using window::setReadOnlyMarker;
 
 } // namespace quillon::sessions

@@ -1,5 +1,5 @@
 // Emulator paths, the first-run and running checks and the extra command box.
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "platform/process_runner.h"
 #include "platform/user_dialogs.h"
 #include "services/common_dialogs.h"

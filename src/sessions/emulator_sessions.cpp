@@ -1,7 +1,6 @@
 #include "sessions/emulator_sessions.h"
 
-#include "browser/launch.h"
-#include "browser/status_refresh.h"
+#include "window/launch.h"
 #include "cart/header_fields.h"
 #include "platform/file_system.h"
 #include "platform/message_hook.h"
@@ -19,7 +18,7 @@ const QString kTabCaptions = QStringLiteral("GenEm|Genecyst|KGen");
 
 } // namespace
 
-EmulatorSessions::EmulatorSessions(browser::Launch& launch)
+EmulatorSessions::EmulatorSessions(window::Launch& launch)
     : QObject(&launch), panes(launch.picfundo), m_launch(launch)
 {
     GenSlider = std::make_unique<widgets::CTracBar32>();
@@ -36,9 +35,14 @@ EmulatorSessions::~EmulatorSessions()
     releaseTabStrip();
 }
 
+window::PaneStatusControls EmulatorSessions::statusControls() const
+{
+    return {panes.chkIPS, panes.cmbSave, panes.cmdDeletaSave, panes.cmbCartLang};
+}
+
 void EmulatorSessions::fillHooks()
 {
-    browser::SessionsHooks& h = m_launch.hooks;
+    window::SessionsHooks& h = m_launch.hooks;
     h.createTabStrip = [this] { createTabStrip(); };
     h.createTrackbars = [this] { createTrackbars(); };
     h.setPaneDefaults = [this] { setPaneDefaults(); };
@@ -46,7 +50,6 @@ void EmulatorSessions::fillHooks()
     h.setPanePictures = [this] { setPanePictures(); };
     h.checkFirstRun = [this] { CheckFirstRun(); };
     h.paintTabs = [this] { paintTabs(); };
-    h.updateRomStatus = [this] { browser::UpdateRomStatus(m_launch, *this); };
     h.showCurrentPane = [this] { Picture1_MouseDown(0, 0, -1, 0); };
     h.saveEmuOptions = [this](const QString& section) { SaveEmuOptions(section); };
     h.releaseTrackbars = [this] { releaseTrackbars(); };
@@ -83,7 +86,7 @@ void EmulatorSessions::connectPaneControls()
 
 void EmulatorSessions::connectMenus()
 {
-    browser::Launch& l = m_launch;
+    window::Launch& l = m_launch;
     connect(l.mnu_savthiscart, &QAction::triggered, this, &EmulatorSessions::mnu_savthiscart_Click);
     connect(l.mnu_locateGen, &QAction::triggered, this, &EmulatorSessions::mnu_locateGen_Click);
     connect(l.mnu_locatenew, &QAction::triggered, this, &EmulatorSessions::mnu_locatenew_Click);
@@ -206,9 +209,8 @@ void EmulatorSessions::Picture1_KeyDown(int KeyCode, int Shift)
 
 void EmulatorSessions::Picture1_MouseDown(int Button, int Shift, float X, float Y)
 {
-    if (!m_launch.isLocked() && editControl) {
-        editControl(panes.Picture1, Shift, Button);
-    }
+    if (!m_launch.isLocked() && m_launch.layoutHooks.editControl)
+        m_launch.layoutHooks.editControl(panes.Picture1, Shift, Button);
     if (EmuTabs && X != -1 && Y != -1) {
         EmuTabs->Click(X, Y);
     }

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-namespace quillon::browser {
+namespace quillon::window {
 class Launch;
 }
 namespace quillon::platform {
@@ -26,15 +26,15 @@ inline const QString kSectionCartridge = QStringLiteral("Cartridge");
 // The emulator sessions attached to the main window: the option panes with their tab strip and
 // frame-skip trackbars, the option persistence, the emulator paths and checks, the extra
 // command box and the saved games. It fills the window's SessionsHooks.
-class EmulatorSessions : public QObject
+class EmulatorSessions : public QObject, public window::PaneStatus
 {
     Q_OBJECT
 
 public:
-    explicit EmulatorSessions(browser::Launch& launch);
+    explicit EmulatorSessions(window::Launch& launch);
     ~EmulatorSessions() override;
 
-    browser::Launch& launch() const { return m_launch; }
+    window::Launch& launch() const { return m_launch; }
 
     EmulatorPanes panes;
     std::unique_ptr<widgets::cTab> EmuTabs;
@@ -64,7 +64,7 @@ public:
     void Check3_Click();
     void Check4_Click();
     void CmdForce_Click();
-    void FillCountryCombo(const platform::BinaryFile& file);
+    void FillCountryCombo(const platform::BinaryFile& file) override;
     // The pane of the current tab becomes the only visible one.
     void switchPaneToCurrentTab();
 
@@ -73,8 +73,8 @@ public:
 
     // ---- option persistence ----
     void SaveEmuOptions(const QString& section);
-    bool LoadCartOptions();
-    void LoadGeneralOptions();
+    bool LoadCartOptions() override;
+    void LoadGeneralOptions() override;
     void mnu_savthiscart_Click();
 
     // ---- emulator paths, checks, extra command box ----
@@ -87,19 +87,18 @@ public:
     void txtCmd_KeyPress(int KeyAscii);
 
     // ---- saved games ----
-    void JogosSalvos();
+    void JogosSalvos() override;
+    window::PaneStatusControls statusControls() const override;
     void cmdDeletaSave_Click();
 
     // The titles the running check looks at; the platform's window titles by default.
     void setWindowTitleSource(WindowTitleSource source);
-    // The layout editor's hook on Picture1 (form, control, Shift, Button), bound by the layout.
-    std::function<void(QWidget* control, int shift, int button)> editControl;
 
     // The selected file: the current folder and the selected entry's name.
     QString selectedFilePath() const;
 
 private:
-    browser::Launch& m_launch;
+    window::Launch& m_launch;
     WindowTitleSource m_titles;
 
     void connectPaneControls();

@@ -1,7 +1,6 @@
 #include "sessions/launch_sequence.h"
 
-#include "browser/launch.h"
-#include "browser/rom_list_interaction.h"
+#include "window/launch.h"
 #include "cart/rom_layout.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
@@ -138,7 +137,7 @@ bool LaunchSequence::OpenAndLaunchRom(const QString& path)
 
 void LaunchSequence::CmdLaunch_Click()
 {
-    browser::Launch& l = m_sessions.launch();
+    window::Launch& l = m_sessions.launch();
     const QString entry = l.selectedEntry();
     if (entry.isEmpty()) {
         MsgBox(QStringLiteral("Please, select a ROM"), kMsgCritical);
@@ -316,7 +315,7 @@ void LaunchSequence::runEmulator(LaunchSession& s)
 
 // ---------------------------------------------------------------- wiring
 
-LaunchSequence* attachLaunch(browser::Launch& launch, EmulatorSessions& sessions)
+LaunchSequence* attachLaunch(window::Launch& launch, EmulatorSessions& sessions)
 {
     auto* sequence = new LaunchSequence(sessions);
     // Images a run left patched when the program died get their bytes back first.
@@ -333,12 +332,6 @@ LaunchSequence* attachLaunch(browser::Launch& launch, EmulatorSessions& sessions
         if (guarded)
             guarded->finishPendingLaunches();
     };
-    if (auto* list = launch.findChild<browser::RomListInteraction*>()) {
-        list->launchCommand = [guarded] {
-            if (guarded)
-                guarded->CmdLaunch_Click();
-        };
-    }
     return sequence;
 }
 

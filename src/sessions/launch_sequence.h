@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace quillon::browser {
+namespace quillon::window {
 class Launch;
 }
 
@@ -98,6 +98,6 @@ private:
 // Attaches the launch to the window: CmdLaunch runs CmdLaunch_Click, the window's hooks get
 // openAndLaunchRom and finishPendingLaunches, and images left patched by a run that never
 // ended are restored. The sequence is owned by sessions.
-LaunchSequence* attachLaunch(browser::Launch& launch, EmulatorSessions& sessions);
+LaunchSequence* attachLaunch(window::Launch& launch, EmulatorSessions& sessions);
 
 } // namespace quillon::sessions

@@ -1,6 +1,6 @@
 #include "sessions/open_by_path.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "platform/binary_file.h"
 #include "platform/file_system.h"
 #include "platform/user_dialogs.h"
@@ -15,7 +15,7 @@ namespace {
 
 // Selection under the name key can land on a name that differs only in case or blanks; the
 // exact name wins when it is listed too.
-void preferExactName(browser::Launch& l, const QString& name)
+void preferExactName(window::Launch& l, const QString& name)
 {
     if (l.selectedEntry() == name)
         return;
@@ -42,7 +42,7 @@ QString romPathFromText(const QString& text)
 bool OpenAndLaunchRom(LaunchSequence& sequence, const QString& text)
 {
     EmulatorSessions& s = sequence.sessions();
-    browser::Launch& l = s.launch();
+    window::Launch& l = s.launch();
     const QString path = romPathFromText(text);
     platform::BinaryFile file;
     if (path.isEmpty() || !QFileInfo(path).isFile() ||

@@ -1,5 +1,5 @@
 // The emulator options kept generally ("Settings") and per cartridge ("Cartridge").
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "services/settings_store.h"
 #include "sessions/emulator_sessions.h"
 #include "sessions/option_values.h"
@@ -105,7 +105,7 @@ private:
 
 void EmulatorSessions::SaveEmuOptions(const QString& section)
 {
-    browser::Launch& l = m_launch;
+    window::Launch& l = m_launch;
     QString prefix;
     if (section == kSectionCartridge) {
         const QString entry = l.selectedEntry();

@@ -1,5 +1,5 @@
 // The "Saved Games:" box of the main window.
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "platform/file_system.h"
 #include "platform/user_dialogs.h"
 #include "services/file_helpers.h"

@@ -1,7 +1,7 @@
 #include "tools/dynamic_patch_tools.h"
 #include "tools/form_guard.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "platform/binary_file.h"
 #include "platform/user_dialogs.h"
 #include "services/common_dialogs.h"
@@ -31,7 +31,7 @@ const QString kRegistryError = QStringLiteral("Error in system registry! Is it c
 
 } // namespace
 
-DynamicPatchTools::DynamicPatchTools(browser::Launch& launch) : QObject(&launch), m_launch(launch)
+DynamicPatchTools::DynamicPatchTools(window::Launch& launch) : QObject(&launch), m_launch(launch)
 {
     setObjectName(QStringLiteral("DynamicPatchTools"));
     connectItem(launch.mnu_patch, &DynamicPatchTools::mnu_patch_Click);
@@ -39,7 +39,7 @@ DynamicPatchTools::DynamicPatchTools(browser::Launch& launch) : QObject(&launch)
     connectItem(launch.mnu_ips2dyn, &DynamicPatchTools::mnu_ips2dyn_Click);
 }
 
-DynamicPatchTools& DynamicPatchTools::of(browser::Launch& launch)
+DynamicPatchTools& DynamicPatchTools::of(window::Launch& launch)
 {
     if (auto* tools = launch.findChild<DynamicPatchTools*>(QString(), Qt::FindDirectChildrenOnly))
         return *tools;

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-namespace quillon::browser {
+namespace quillon::window {
 class Launch;
 }
 
@@ -16,10 +16,10 @@ class DynamicPatchTools : public QObject
     Q_OBJECT
 
 public:
-    explicit DynamicPatchTools(browser::Launch& launch);
+    explicit DynamicPatchTools(window::Launch& launch);
 
     // The commands attached to launch, attaching them when there are none yet.
-    static DynamicPatchTools& of(browser::Launch& launch);
+    static DynamicPatchTools& of(window::Launch& launch);
 
     void mnu_patch_Click();
     void mnu_tirapatch_Click();
@@ -29,7 +29,7 @@ private:
     QString selectedFile() const;
     void connectItem(QObject* item, void (DynamicPatchTools::*handler)());
 
-    browser::Launch& m_launch;
+    window::Launch& m_launch;
 };
 
 } // namespace quillon::tools

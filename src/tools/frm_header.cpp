@@ -1,6 +1,6 @@
 #include "tools/frm_header.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "cart/header_fields.h"
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
@@ -57,7 +57,7 @@ void setTag(QWidget* control, const QString& mark)
 
 } // namespace
 
-frmHeader::frmHeader(browser::Launch& launch)
+frmHeader::frmHeader(window::Launch& launch)
     : QDialog(&launch, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_launch(launch)

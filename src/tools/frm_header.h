@@ -8,7 +8,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 
-namespace quillon::browser {
+namespace quillon::window {
 class Launch;
 }
 namespace quillon::widgets {
@@ -25,7 +25,7 @@ class frmHeader : public QDialog
     Q_OBJECT
 
 public:
-    explicit frmHeader(browser::Launch& launch);
+    explicit frmHeader(window::Launch& launch);
 
     // Reads the selected file; a file that cannot be read throws with the system's text.
     void Form_Load();
@@ -65,7 +65,7 @@ private:
     QString countryLetters() const;
     void markChanged(QWidget* control);
 
-    browser::Launch& m_launch;
+    window::Launch& m_launch;
 };
 
 } // namespace quillon::tools

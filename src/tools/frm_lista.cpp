@@ -1,7 +1,7 @@
 #include "tools/frm_lista.h"
 #include "tools/form_guard.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "cart/copyright_info.h"
 #include "cart/header_fields.h"
 #include "cart/rom_layout.h"
@@ -190,7 +190,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-frmLista::frmLista(browser::Launch& launch)
+frmLista::frmLista(window::Launch& launch)
     : QDialog(&launch, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_launch(launch)
@@ -505,7 +505,7 @@ void frmLista::Command2_Click()
     QListWidget* list = m_launch.List1;
     const int selected = m_launch.selectedEntry().isEmpty() ? -1 : list->currentRow();
 
-    const bool zipMode = m_launch.txtarquivo->text() == browser::kZipFileCaption;
+    const bool zipMode = m_launch.txtarquivo->text() == window::kZipFileCaption;
     QString folder = services::GetCurrentFolder(m_launch.Diret());
     if (zipMode && !extractMembers(folder)) {
         wait.reset();

@@ -15,7 +15,7 @@ class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
 
-namespace quillon::browser {
+namespace quillon::window {
 class Launch;
 }
 namespace quillon::widgets {
@@ -32,7 +32,7 @@ class frmLista : public QDialog
     Q_OBJECT
 
 public:
-    explicit frmLista(browser::Launch& launch);
+    explicit frmLista(window::Launch& launch);
 
     // The script box's text with CR LF line breaks, and setting it from such a text.
     QString scriptText() const;
@@ -113,7 +113,7 @@ private:
                    const std::vector<RomListEntry>& entries);
     void removeExtractedCopies(const QString& folder);
 
-    browser::Launch& m_launch;
+    window::Launch& m_launch;
     bool m_centred = false;
 };
 

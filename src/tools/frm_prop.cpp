@@ -1,6 +1,6 @@
 #include "tools/frm_prop.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
 #include "platform/file_system.h"
@@ -35,7 +35,7 @@ const QString kBothPages = QStringLiteral("General|ROM");
 
 } // namespace
 
-frmProp::frmProp(browser::Launch& launch)
+frmProp::frmProp(window::Launch& launch)
     : QDialog(&launch, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_launch(launch)
@@ -176,7 +176,7 @@ void frmProp::Form_Load()
 {
     widgets::CenterOnMainWindow(*this);
     chkSplit->setProperty("Tag", QStringLiteral("False"));
-    PropPath = m_launch.txtarquivo->text() == browser::kZipFileCaption
+    PropPath = m_launch.txtarquivo->text() == window::kZipFileCaption
                    ? m_launch.Diret()
                    : services::GetCurrentFolder(m_launch.Diret()) + m_launch.selectedEntry();
     txtDomestic->setMaxLength(48);

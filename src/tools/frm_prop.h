@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace quillon::browser {
+namespace quillon::window {
 class Launch;
 }
 namespace quillon::platform {
@@ -33,7 +33,7 @@ class frmProp : public QDialog
     Q_OBJECT
 
 public:
-    explicit frmProp(browser::Launch& launch);
+    explicit frmProp(window::Launch& launch);
     ~frmProp() override;
 
     // Fills both pages; a file that cannot be opened throws with the system's text.
@@ -145,7 +145,7 @@ private:
     // The header step of Apply: false when it stopped with its message.
     bool applyHeader();
 
-    browser::Launch& m_launch;
+    window::Launch& m_launch;
 };
 
 } // namespace quillon::tools

@@ -1,6 +1,6 @@
 #include "tools/properties_commands.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "tools/form_guard.h"
 #include "tools/frm_header.h"
 #include "tools/frm_prop.h"
@@ -11,7 +11,7 @@
 
 namespace quillon::tools {
 
-PropertiesCommands::PropertiesCommands(browser::Launch& launch) : QObject(&launch), m_launch(launch)
+PropertiesCommands::PropertiesCommands(window::Launch& launch) : QObject(&launch), m_launch(launch)
 {
     setObjectName(QStringLiteral("PropertiesCommands"));
     connect(launch.mnu_header, &QAction::triggered, this,
@@ -20,7 +20,7 @@ PropertiesCommands::PropertiesCommands(browser::Launch& launch) : QObject(&launc
             [this] { runGuarded([this] { mnu_infos_Click(); }); });
 }
 
-PropertiesCommands& PropertiesCommands::of(browser::Launch& launch)
+PropertiesCommands& PropertiesCommands::of(window::Launch& launch)
 {
     if (auto* commands =
             launch.findChild<PropertiesCommands*>(QString(), Qt::FindDirectChildrenOnly))

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
-namespace quillon::browser {
+namespace quillon::window {
 class Launch;
 }
 
@@ -18,10 +18,10 @@ class PropertiesCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit PropertiesCommands(browser::Launch& launch);
+    explicit PropertiesCommands(window::Launch& launch);
 
     // The commands attached to launch, attaching them when there are none yet.
-    static PropertiesCommands& of(browser::Launch& launch);
+    static PropertiesCommands& of(window::Launch& launch);
 
     // With an entry selected: the header editor, modally, then the status refresh.
     void mnu_header_Click();
@@ -33,7 +33,7 @@ public:
     frmProp* propertiesDialog() const;
 
 private:
-    browser::Launch& m_launch;
+    window::Launch& m_launch;
     QPointer<frmProp> m_prop;
 };
 

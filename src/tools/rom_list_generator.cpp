@@ -1,6 +1,6 @@
 #include "tools/rom_list_generator.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "platform/user_dialogs.h"
 #include "tools/frm_lista.h"
 
@@ -10,7 +10,7 @@
 
 namespace quillon::tools {
 
-RomListGenerator::RomListGenerator(browser::Launch& launch) : QObject(&launch), m_launch(launch)
+RomListGenerator::RomListGenerator(window::Launch& launch) : QObject(&launch), m_launch(launch)
 {
     setObjectName(QStringLiteral("RomListGenerator"));
     connect(launch.mnu_lista, &QAction::triggered, this, [this] {
@@ -22,7 +22,7 @@ RomListGenerator::RomListGenerator(browser::Launch& launch) : QObject(&launch), 
     });
 }
 
-RomListGenerator& RomListGenerator::of(browser::Launch& launch)
+RomListGenerator& RomListGenerator::of(window::Launch& launch)
 {
     if (auto* generator =
             launch.findChild<RomListGenerator*>(QString(), Qt::FindDirectChildrenOnly))

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-namespace quillon::browser {
+namespace quillon::window {
 class Launch;
 }
 
@@ -17,16 +17,16 @@ class RomListGenerator : public QObject
     Q_OBJECT
 
 public:
-    explicit RomListGenerator(browser::Launch& launch);
+    explicit RomListGenerator(window::Launch& launch);
 
     // The generator attached to launch, attaching it when there is none yet.
-    static RomListGenerator& of(browser::Launch& launch);
+    static RomListGenerator& of(window::Launch& launch);
 
     // Opens a fresh generator window and returns when it has closed.
     void mnu_lista_Click();
 
 private:
-    browser::Launch& m_launch;
+    window::Launch& m_launch;
 };
 
 } // namespace quillon::tools

@@ -1,7 +1,7 @@
 #include "tools/rom_tools.h"
 #include "tools/form_guard.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
 #include "platform/user_dialogs.h"
@@ -25,7 +25,7 @@ using platform::kMsgCritical;
 using platform::MsgBox;
 using platform::ReplacingFile;
 
-RomTools::RomTools(browser::Launch& launch)
+RomTools::RomTools(window::Launch& launch)
     : QObject(&launch), diskFreeBytes(services::GetDiskFreeBytes), m_launch(launch)
 {
     setObjectName(QStringLiteral("RomTools"));
@@ -40,7 +40,7 @@ RomTools::RomTools(browser::Launch& launch)
     connectItem(launch.mnu_aplicaIPS, &RomTools::mnu_aplicaIPS_Click);
 }
 
-RomTools& RomTools::of(browser::Launch& launch)
+RomTools& RomTools::of(window::Launch& launch)
 {
     if (auto* tools = launch.findChild<RomTools*>(QString(), Qt::FindDirectChildrenOnly))
         return *tools;
@@ -160,7 +160,7 @@ void RomTools::convertTo(const QString& extension)
     const QString type = cart::GetRomType(source);
 
     m_launch.Ativado(false);
-    browser::Launch* launch = &m_launch;
+    window::Launch* launch = &m_launch;
     m_progress = new services::frmPorcento(&m_launch, [launch] { launch->Ativado(true); });
     m_progress->show();
     if (extension == kExtBin)

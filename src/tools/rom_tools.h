@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-namespace quillon::browser {
+namespace quillon::window {
 class Launch;
 }
 namespace quillon::platform {
@@ -29,10 +29,10 @@ class RomTools : public QObject
     Q_OBJECT
 
 public:
-    explicit RomTools(browser::Launch& launch);
+    explicit RomTools(window::Launch& launch);
 
     // The tools attached to launch, attaching them when there are none yet.
-    static RomTools& of(browser::Launch& launch);
+    static RomTools& of(window::Launch& launch);
 
     // ---- Convert menu ----
     void mnu_conv_Click();
@@ -62,7 +62,7 @@ private:
     void convertTo(const QString& extension);
     void connectItem(QObject* item, void (RomTools::*handler)());
 
-    browser::Launch& m_launch;
+    window::Launch& m_launch;
     QPointer<services::frmPorcento> m_progress;
 };
 

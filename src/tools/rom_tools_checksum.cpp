@@ -1,4 +1,4 @@
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "cart/header_fields.h"
 #include "cart/rom_checksum.h"
 #include "cart/rom_layout.h"
@@ -44,20 +44,20 @@ void writeChecksum(const QString& path, const QString& type, int checksum)
 class DisabledWindow
 {
 public:
-    explicit DisabledWindow(browser::Launch& launch) : m_launch(launch) { m_launch.Ativado(false); }
+    explicit DisabledWindow(window::Launch& launch) : m_launch(launch) { m_launch.Ativado(false); }
     ~DisabledWindow() { m_launch.Ativado(true); }
     DisabledWindow(const DisabledWindow&) = delete;
     DisabledWindow& operator=(const DisabledWindow&) = delete;
 
 private:
-    browser::Launch& m_launch;
+    window::Launch& m_launch;
 };
 
 // The progress dialog without its OK button, closed by the check itself.
 class CheckProgress
 {
 public:
-    explicit CheckProgress(browser::Launch& launch) : m_dialog(new services::frmPorcento(&launch))
+    explicit CheckProgress(window::Launch& launch) : m_dialog(new services::frmPorcento(&launch))
     {
         m_dialog->CmdOk->setVisible(false);
         m_dialog->show();

@@ -1,4 +1,4 @@
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "platform/binary_file.h"
 #include "platform/user_dialogs.h"
 #include "platform/vb_string.h"

@@ -1,7 +1,7 @@
 #include "tools/split_join_tools.h"
 #include "tools/form_guard.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "platform/binary_file.h"
 #include "platform/file_system.h"
 #include "platform/user_dialogs.h"
@@ -24,7 +24,7 @@ using platform::kMsgCritical;
 using platform::MsgBox;
 using platform::ReplacingFile;
 
-SplitJoinTools::SplitJoinTools(browser::Launch& launch) : QObject(&launch), m_launch(launch)
+SplitJoinTools::SplitJoinTools(window::Launch& launch) : QObject(&launch), m_launch(launch)
 {
     setObjectName(QStringLiteral("SplitJoinTools"));
     connectItem(launch.mnu_split, &SplitJoinTools::mnu_split_Click);
@@ -32,7 +32,7 @@ SplitJoinTools::SplitJoinTools(browser::Launch& launch) : QObject(&launch), m_la
     connectItem(launch.mnu_joinany, &SplitJoinTools::mnu_joinany_Click);
 }
 
-SplitJoinTools& SplitJoinTools::of(browser::Launch& launch)
+SplitJoinTools& SplitJoinTools::of(window::Launch& launch)
 {
     if (auto* tools = launch.findChild<SplitJoinTools*>(QString(), Qt::FindDirectChildrenOnly))
         return *tools;

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-namespace quillon::browser {
+namespace quillon::window {
 class Launch;
 }
 
@@ -17,10 +17,10 @@ class SplitJoinTools : public QObject
     Q_OBJECT
 
 public:
-    explicit SplitJoinTools(browser::Launch& launch);
+    explicit SplitJoinTools(window::Launch& launch);
 
     // The commands attached to launch, attaching them when there are none yet.
-    static SplitJoinTools& of(browser::Launch& launch);
+    static SplitJoinTools& of(window::Launch& launch);
 
     void mnu_split_Click();
     void mnu_join_Click();
@@ -31,7 +31,7 @@ private:
     QString selectedFile() const;
     void splitSelected(int megabits);
 
-    browser::Launch& m_launch;
+    window::Launch& m_launch;
 };
 
 } // namespace quillon::tools

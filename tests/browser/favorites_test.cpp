@@ -1,6 +1,6 @@
 #include "browser/favorites.h"
 
-#include "browser/launch_fixture.h"
+#include "window/launch_fixture.h"
 #include "services/registry_access.h"
 #include "services/settings_store.h"
 
@@ -8,6 +8,8 @@
 #include <QFile>
 
 namespace quillon::browser::test {
+
+using namespace window::test;
 
 namespace {
 

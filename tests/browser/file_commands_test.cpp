@@ -1,6 +1,6 @@
 #include "browser/file_commands.h"
 
-#include "browser/launch_fixture.h"
+#include "window/launch_fixture.h"
 #include "cart/rom_layout.h"
 #include "platform/file_ops.h"
 #include "platform/process_folder.h"
@@ -9,6 +9,8 @@
 #include <QFile>
 
 namespace quillon::browser::test {
+
+using namespace window::test;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "browser/menu_commands.h"
 
-#include "browser/launch_fixture.h"
+#include "window/launch_fixture.h"
 #include "widgets/cmdx.h"
 #include "widgets/frm_sobre.h"
 
@@ -11,6 +11,8 @@
 #include <QTimer>
 
 namespace quillon::browser::test {
+
+using namespace window::test;
 namespace {
 
 const QString kDocsError =

@@ -1,9 +1,11 @@
 #include "browser/preview_pictures.h"
 
-#include "browser/launch_fixture.h"
+#include "window/launch_fixture.h"
 #include "services/settings_store.h"
 
 namespace quillon::browser::test {
+
+using namespace window::test;
 
 TEST_F(LaunchTest, PreviewPicturesAreStoredPerEntryAndTheWindowFollowsTheToggle)
 {

@@ -1,6 +1,6 @@
 #include "browser/rom_list_interaction.h"
 
-#include "browser/launch_fixture.h"
+#include "window/launch_fixture.h"
 #include "platform/file_ops.h"
 
 #include <QDir>
@@ -10,6 +10,8 @@
 #include <QUrl>
 
 namespace quillon::browser::test {
+
+using namespace window::test;
 
 namespace {
 

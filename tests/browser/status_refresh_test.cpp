@@ -1,4 +1,4 @@
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "browser/status_refresh.h"
 #include "cart/image_builders.h"
 #include "platform/user_dialogs.h"
@@ -44,6 +44,7 @@ struct Window
     {
         // Repair offers of the header checks are declined.
         services::setThreeButtonAnswerer([](const services::ThreeButtonQuestion&) { return 2; });
+        attachStatusRefresh(launch, s);
         s.createTabStrip();
         s.createTrackbars();
         launch.setDiret(dir.path());
@@ -100,7 +101,7 @@ TEST(StatusRefresh, CaptionsAndCommandsFollowTheEntryClass)
                 QFile::setPermissions(path, QFile::ReadOwner);
             }
         } else {
-            w.launch.txtarquivo->setText(kZipFileCaption);
+            w.launch.txtarquivo->setText(window::kZipFileCaption);
         }
         w.refresh(QLatin1String(c.entry));
         Launch& l = w.launch;

@@ -11,7 +11,7 @@ const QString kCartridge = QStringLiteral("Cartridge");
 const QString kFailed =
     QStringLiteral("There were errors deleting settings. Maybe some wasn't deleted at all.");
 
-void selectEntry(browser::Launch& window, const QString& name)
+void selectEntry(window::Launch& window, const QString& name)
 {
     window.List1->clear();
     window.List1->addItem(name);
@@ -30,7 +30,7 @@ TEST(GeneralSettingNames, AreTheStoredKeys)
 
 TEST_F(LayoutTest, SaveNowWritesTheGeneralOptionsWithoutAMessage)
 {
-    browser::Launch& w = start();
+    window::Launch& w = start();
     w.mnu_savcart->setChecked(true);
     w.mnu_savagora->trigger();
     EXPECT_EQ(services::GetSetting(kSettings, QStringLiteral("cart")), "True");
@@ -41,7 +41,7 @@ TEST_F(LayoutTest, SaveNowWritesTheGeneralOptionsWithoutAMessage)
 
 TEST_F(LayoutTest, SaveOnExitFollowsItsCheckMarkAtOnceSaveForAllOnlyAtTheNextSave)
 {
-    browser::Launch& w = start();
+    window::Launch& w = start();
     w.mnu_save->trigger();
     EXPECT_TRUE(w.mnu_save->isChecked());
     EXPECT_EQ(services::GetSetting(kSettings, QStringLiteral("savex")), "True");
@@ -56,7 +56,7 @@ TEST_F(LayoutTest, SaveOnExitFollowsItsCheckMarkAtOnceSaveForAllOnlyAtTheNextSav
 
 TEST_F(LayoutTest, DeletingACartridgesSettingsKeepsTheSixOthers)
 {
-    browser::Launch& w = start();
+    window::Launch& w = start();
     selectEntry(w, QStringLiteral("Sonic.bin"));
     sessions->SaveEmuOptions(kCartridge);
     services::SaveSetting(kCartridge, QStringLiteral("Sonic.bin.pic"), QStringLiteral("p.jpg"));
@@ -82,7 +82,7 @@ TEST_F(LayoutTest, DeletingACartridgesSettingsKeepsTheSixOthers)
 
 TEST_F(LayoutTest, DeletingTheGeneralSettingsKeepsPathsOfOtherKindsAndMenuChoices)
 {
-    browser::Launch& w = start();
+    window::Launch& w = start();
     for (const QString& name : generalSettingNames())
         services::SaveSetting(kSettings, name, QStringLiteral("1"));
     for (const char* kept : {"tray", "title", "savex", "temp", "Genemnew", "gnew", "X5"})

@@ -68,7 +68,7 @@ QByteArray stored(const QString& name)
     return value.value_or(QByteArray());
 }
 
-bool ctrlPressFrames(browser::Launch& w)
+bool ctrlPressFrames(window::Launch& w)
 {
     QWidget* check = w.findChild<QWidget*>(QStringLiteral("Check1"));
     const bool before = HasSizeFrame(check);
@@ -107,7 +107,7 @@ TEST(LockPassword, DigestAndScrambledFormsVerify)
 
 TEST_F(LayoutTest, LockWithoutHidingThenUnlock)
 {
-    browser::Launch& w = start();
+    window::Launch& w = start();
     ASSERT_TRUE(ctrlPressFrames(w)) << "editing works while unlocked";
     {
         EntryScript script({QStringLiteral("Pa55"), QStringLiteral("Pa55")});
@@ -160,7 +160,7 @@ TEST_F(LayoutTest, LockWithoutHidingThenUnlock)
 
 TEST_F(LayoutTest, CancelEmptyConfirmationAndMismatchStoreNothing)
 {
-    browser::Launch& w = start();
+    window::Launch& w = start();
     const QString design = w.mnu_lockcont->text();
     struct Case
     {
@@ -190,7 +190,7 @@ TEST_F(LayoutTest, CancelEmptyConfirmationAndMismatchStoreNothing)
 
 TEST_F(LayoutTest, FailedWritesLeaveTheStateAsItWas)
 {
-    browser::Launch& w = start();
+    window::Launch& w = start();
     QStringList written;
     w.findChild<InterfaceLayout*>()->interfaceLock.writeLockValue = [&](const QString& name,
                                                                         const QString&) {
@@ -222,13 +222,13 @@ TEST_F(LayoutTest, FailedWritesLeaveTheStateAsItWas)
 TEST_F(LayoutTest, LockWithHidingTakesEffectAtTheNextStart)
 {
     {
-        browser::Launch& w = start();
+        window::Launch& w = start();
         EntryScript script({QStringLiteral("z"), QStringLiteral("z")});
         dialogs.answer(platform::kAnswerYes);
         w.mnu_lockcont->trigger();
         EXPECT_EQ(stored(kLockMenuValue), "1");
     }
-    browser::Launch& again = start();
+    window::Launch& again = start();
     EXPECT_EQ(again.mnu_lockcont->text(), kLocked);
     EXPECT_FALSE(again.pictool->isVisible());
     EXPECT_FALSE(again.mnu_file->menuAction()->isVisible());

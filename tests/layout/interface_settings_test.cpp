@@ -1,4 +1,4 @@
-#include "browser/launch_fixture.h"
+#include "window/launch_fixture.h"
 
 #include "layout/interface_settings.h"
 #include "services/settings_store.h"
@@ -8,9 +8,9 @@
 
 namespace quillon::layout {
 
-using browser::test::LaunchTest;
-using browser::test::setSetting;
-using browser::test::setting;
+using window::test::LaunchTest;
+using window::test::setSetting;
+using window::test::setting;
 
 namespace {
 
@@ -20,7 +20,7 @@ int centred(int screenPixels, int windowTwips)
 }
 
 // Stand-ins for the sessions' controls that carry layout sets.
-void addControls(browser::Launch& window)
+void addControls(window::Launch& window)
 {
     auto* tabGen = new QWidget(window.picfundo);
     tabGen->setObjectName(QStringLiteral("TabGen"));
@@ -133,7 +133,8 @@ TEST_F(LaunchTest, SavedLayoutComesBackExactly)
         EXPECT_EQ(first, second);
         EXPECT_TRUE(dialogs.messages.empty());
     }
-    browser::Launch window;
+    window::Launch window;
+    attachInterfaceSettings(window);
     addControls(window);
     window.startUp({});
     EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("CmdLaunch"))->geometry(),

@@ -1,6 +1,6 @@
 #include "layout/layout_editing.h"
 
-#include "browser/program_window.h"
+#include "app/attach_controllers.h"
 #include "layout/size_frame.h"
 #include "layout_fixture.h"
 #include "widgets/cmdx.h"
@@ -14,7 +14,7 @@ namespace quillon::layout::test {
 
 namespace {
 
-QWidget* named(browser::Launch& w, const char* name)
+QWidget* named(window::Launch& w, const char* name)
 {
     QWidget* found = w.findChild<QWidget*>(QLatin1String(name));
     EXPECT_NE(found, nullptr) << name;
@@ -43,7 +43,7 @@ void moveBy(QWidget* anywhere, QPoint delta, bool cancel = false)
 
 TEST_F(LayoutTest, PressesFrameTheirTargets)
 {
-    browser::Launch& w = start();
+    window::Launch& w = start();
     struct Case
     {
         const char* pressed;
@@ -80,7 +80,7 @@ TEST_F(LayoutTest, PressesFrameTheirTargets)
 
 TEST_F(LayoutTest, OnlyShiftWithTheLeftButtonMoves)
 {
-    browser::Launch& w = start();
+    window::Launch& w = start();
     QWidget* slider = named(w, "SlidGen");
     const QPoint start = slider->pos();
 
@@ -113,7 +113,7 @@ TEST_F(LayoutTest, OnlyShiftWithTheLeftButtonMoves)
 
 TEST_F(LayoutTest, AFramedButtonSwallowsItsClicks)
 {
-    browser::Launch& w = start();
+    window::Launch& w = start();
     auto* button = static_cast<widgets::CmdX*>(named(w, "CmdForce"));
     int clicks = 0;
     QObject::connect(button, &widgets::CmdX::Click, [&] { ++clicks; });
@@ -135,7 +135,7 @@ TEST_F(LayoutTest, AFramedButtonSwallowsItsClicks)
 
 TEST_F(LayoutTest, TheLockCaptionAloneMakesTheHooksInert)
 {
-    browser::Launch& w = start();
+    window::Launch& w = start();
     QWidget* check = named(w, "Check2");
     const struct
     {
@@ -164,7 +164,7 @@ TEST_F(LayoutTest, TheLockCaptionAloneMakesTheHooksInert)
 
 TEST_F(LayoutTest, PanesKeepTheirBoxAsWideAsThemselves)
 {
-    browser::Launch& w = start();
+    window::Launch& w = start();
     const struct
     {
         const char* pane;
@@ -227,8 +227,8 @@ namespace quillon::layout::test {
 // On the program's window with every controller attached, last.
 TEST_F(LayoutTest, AttachedAfterEveryOtherController)
 {
-    auto full = std::make_unique<browser::Launch>();
-    browser::attachControllers(*full);
+    auto full = std::make_unique<window::Launch>();
+    app::attachControllers(*full);
     InterfaceLayout& attached = InterfaceLayout::of(*full);
     EXPECT_EQ(&InterfaceLayout::of(*full), &attached);
     ASSERT_TRUE(full->startUp({}));

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "browser/rom_list_interaction.h"
+#include "browser/status_refresh.h"
 #include "layout/interface_layout.h"
 #include "layout/lock_values.h"
 #include "platform/user_dialogs.h"
@@ -83,10 +84,11 @@ protected:
         DeleteLockValue(kLockMenuValue);
     }
 
-    browser::Launch& start()
+    window::Launch& start()
     {
-        window = std::make_unique<browser::Launch>();
+        window = std::make_unique<window::Launch>();
         sessions = new sessions::EmulatorSessions(*window);
+        browser::attachStatusRefresh(*window, *sessions);
         new browser::RomListInteraction(*window);
         layout = &InterfaceLayout::of(*window);
         window->startUp({});
@@ -96,7 +98,7 @@ protected:
     }
 
     platform::ScriptedUserDialogs dialogs;
-    std::unique_ptr<browser::Launch> window;
+    std::unique_ptr<window::Launch> window;
     sessions::EmulatorSessions* sessions = nullptr;
     InterfaceLayout* layout = nullptr;
 };

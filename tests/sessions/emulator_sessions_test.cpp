@@ -1,4 +1,4 @@
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "platform/process_folder.h"
 #include "platform/user_dialogs.h"
 #include "services/settings_store.h"
@@ -28,7 +28,7 @@ const char* const kOptionKeys[] = {
 // A main window with the sessions attached and its start-up steps run.
 struct Window
 {
-    browser::Launch launch;
+    window::Launch launch;
     EmulatorSessions s{launch};
     EmulatorPanes& p = s.panes;
 

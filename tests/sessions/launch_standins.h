@@ -1,6 +1,8 @@
 #pragma once
 
-#include "browser/launch.h"
+#include "browser/status_refresh.h"
+
+#include "window/launch.h"
 #include "cart/image_builders.h"
 #include "platform/user_dialogs.h"
 #include "services/frm_message.h"
@@ -96,8 +98,9 @@ protected:
             quillon::test::writeScript(path, kStandInScript);
             services::SaveSetting(kSectionSettings, QLatin1String(key), path);
         }
-        window = std::make_unique<browser::Launch>();
+        window = std::make_unique<window::Launch>();
         sessions = new EmulatorSessions(*window);
+        browser::attachStatusRefresh(*window, *sessions);
         sequence = attachLaunch(*window, *sessions);
         sessions->setWindowTitleSource([this] { return titles; });
         sessions->createTabStrip();
@@ -185,7 +188,7 @@ protected:
     TempFolder log;
     TempFolder temp;
     QStringList titles;
-    std::unique_ptr<browser::Launch> window;
+    std::unique_ptr<window::Launch> window;
     EmulatorSessions* sessions = nullptr;
     LaunchSequence* sequence = nullptr;
 };

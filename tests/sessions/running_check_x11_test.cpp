@@ -1,6 +1,6 @@
 // The running check on a real X server: windows made on the private test display, seen through
 // the window titles the check reads by default.
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "sessions/emulator_sessions.h"
 
 #include <QDeadlineTimer>
@@ -132,7 +132,7 @@ TEST(RunningCheckX11, EmulatorWindowTurnsTheCheckOnUntilItCloses)
         {"WM_NAME", "STRING", "Quillon - Sonic", false},
     };
 
-    browser::Launch launch;
+    window::Launch launch;
     EmulatorSessions s(launch);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title.toStdString());

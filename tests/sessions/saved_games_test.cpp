@@ -1,4 +1,4 @@
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "platform/file_ops.h"
 #include "platform/user_dialogs.h"
 #include "services/settings_store.h"
@@ -96,7 +96,7 @@ TEST(SavedGames, BoxListsEachEmulatorsFiles)
 TEST(SavedGames, DeleteRemovesTheSelectedFileAndRefills)
 {
     test::TempFolder roms;
-    browser::Launch launch;
+    window::Launch launch;
     EmulatorSessions s(launch);
     platform::ScriptedUserDialogs dialogs;
     platform::setShiftKeyProbe([] { return true; }); // delete for good, no trash

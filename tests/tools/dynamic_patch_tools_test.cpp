@@ -1,6 +1,6 @@
 #include "tools/dynamic_patch_tools.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "platform/ansi.h"
 #include "platform/user_dialogs.h"
 #include "services/frm_listagem.h"
@@ -99,7 +99,7 @@ protected:
         refreshes = 0;
     }
 
-    browser::Launch launch;
+    window::Launch launch;
     DynamicPatchTools& tools = DynamicPatchTools::of(launch);
     test::TempFolder dir;
     ScriptedUserDialogs dialogs;

@@ -1,6 +1,6 @@
 #include "tools/frm_header.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "cart/image_builders.h"
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
@@ -78,7 +78,7 @@ protected:
         return cart::ReadRomBytes(file, offset + 1, size);
     }
 
-    browser::Launch launch;
+    window::Launch launch;
     test::TempFolder dir;
     ScriptedUserDialogs dialogs;
     QString path;

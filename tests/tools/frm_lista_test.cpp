@@ -1,6 +1,6 @@
 #include "tools/frm_lista.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "cart/image_builders.h"
 #include "platform/unzip_fixture.h"
 #include "platform/user_dialogs.h"
@@ -68,7 +68,7 @@ protected:
         return test::readFile(out).toStdString();
     }
 
-    browser::Launch launch;
+    window::Launch launch;
     test::TempFolder roms;
     test::TempFolder target;
     ScriptedUserDialogs dialogs;
@@ -229,7 +229,7 @@ TEST_F(FrmListaTest, ZipMembersAreExtractedListedAndRemoved)
     const QString zip =
         roms.write("set.zip", test::makeZip({{"a.bin", a}, {"notes.bin", "not an image"}}));
     launch.setDiret(zip);
-    ASSERT_EQ(launch.txtarquivo->text(), browser::kZipFileCaption);
+    ASSERT_EQ(launch.txtarquivo->text(), window::kZipFileCaption);
     ASSERT_EQ(launch.List1->count(), 2);
 
     frmLista form(launch);

@@ -1,7 +1,7 @@
 #include "tools/frm_prop.h"
 
-#include "browser/launch.h"
-#include "browser/launch_fixture.h"
+#include "window/launch.h"
+#include "window/launch_fixture.h"
 #include "cart/image_builders.h"
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
@@ -84,7 +84,7 @@ protected:
         QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
     }
 
-    browser::Launch launch;
+    window::Launch launch;
     test::TempFolder dir;
     ScriptedUserDialogs dialogs;
     QString path;
@@ -326,9 +326,9 @@ TEST_F(FrmPropTest, OkWithApplyDisabledAndCancelLeaveTheFileAlone)
 
 TEST_F(FrmPropTest, InZipModeTheArchiveItselfIsShown)
 {
-    const QString archive = dir.write("games.zip", browser::test::zipOf({"a.bin"}));
+    const QString archive = dir.write("games.zip", window::test::zipOf({"a.bin"}));
     launch.setDiret(archive);
-    ASSERT_EQ(launch.txtarquivo->text(), browser::kZipFileCaption);
+    ASSERT_EQ(launch.txtarquivo->text(), window::kZipFileCaption);
     launch.List1->setCurrentRow(0);
     const QByteArray before = test::readFile(archive);
     path = archive;

@@ -1,6 +1,6 @@
 #include "tools/rom_tools.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "cart/image_builders.h"
 #include "cart/rom_checksum.h"
 #include "cart/rom_layout.h"
@@ -66,7 +66,7 @@ protected:
         });
     }
 
-    browser::Launch launch;
+    window::Launch launch;
     RomTools& tools = RomTools::of(launch);
     test::TempFolder dir;
     ScriptedUserDialogs dialogs;

@@ -1,6 +1,6 @@
 #include "tools/split_join.h"
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "cart/image_builders.h"
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
@@ -177,7 +177,7 @@ protected:
         return !launch.List1->findItems(name, Qt::MatchExactly).isEmpty();
     }
 
-    browser::Launch launch;
+    window::Launch launch;
     SplitJoinTools& tools = SplitJoinTools::of(launch);
     test::TempFolder dir;
     JoinDialogs dialogs;

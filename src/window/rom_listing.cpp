@@ -1,4 +1,4 @@
-#include "browser/rom_listing.h"
+#include "window/rom_listing.h"
 
 #include "cart/string_helpers.h"
 
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace quillon::browser {
+namespace quillon::window {
 
 QStringList folderPatterns(RomFilter filter)
 {
@@ -98,4 +98,4 @@ QStringList insertMembersInOrder(const QStringList& arrivals, bool byName)
     return list;
 }
 
-} // namespace quillon::browser
+} // namespace quillon::window

@@ -1,11 +1,12 @@
-#include "browser/launch_fixture.h"
+#include "window/launch_fixture.h"
 
+#include "layout/interface_settings.h"
 #include "layout/lock_values.h"
 #include "services/settings_store.h"
 
 #include <QtEndian>
 
-namespace quillon::browser::test {
+namespace quillon::window::test {
 
 namespace {
 
@@ -125,8 +126,9 @@ void setSetting(const QString& key, const QString& value)
 std::unique_ptr<Launch> LaunchTest::started(const QStringList& args)
 {
     auto window = std::make_unique<Launch>();
+    layout::attachInterfaceSettings(*window);
     window->startUp(args);
     return window;
 }
 
-} // namespace quillon::browser::test
+} // namespace quillon::window::test

@@ -1,10 +1,11 @@
-#include "browser/program_window.h"
+#include "app/attach_controllers.h"
 
 #include "browser/favorites.h"
 #include "browser/file_commands.h"
 #include "browser/menu_commands.h"
 #include "browser/preview_pictures.h"
 #include "browser/rom_list_interaction.h"
+#include "browser/status_refresh.h"
 #include "layout/interface_layout.h"
 #include "sessions/emulator_sessions.h"
 #include "sessions/launch_sequence.h"
@@ -15,19 +16,20 @@
 #include "tools/split_join_tools.h"
 #include "widgets/menu_bitmaps.h"
 
-namespace quillon::browser {
+namespace quillon::app {
 
-ProgramControllers attachControllers(Launch& launch)
+ProgramControllers attachControllers(window::Launch& launch)
 {
     widgets::setMainWindow(&launch);
     ProgramControllers controllers;
     controllers.sessions = new sessions::EmulatorSessions(launch);
-    new FileCommands(launch);
-    new RomListInteraction(launch);
+    browser::attachStatusRefresh(launch, *controllers.sessions);
+    new browser::FileCommands(launch);
+    new browser::RomListInteraction(launch);
     // Favorites fill their menu during start-up.
-    new Favorites(launch);
-    new PreviewPictures(launch);
-    MenuCommands::of(launch);
+    new browser::Favorites(launch);
+    new browser::PreviewPictures(launch);
+    browser::MenuCommands::of(launch);
     tools::RomTools::of(launch);
     tools::DynamicPatchTools::of(launch);
     tools::SplitJoinTools::of(launch);
@@ -40,4 +42,4 @@ ProgramControllers attachControllers(Launch& launch)
     return controllers;
 }
 
-} // namespace quillon::browser
+} // namespace quillon::app

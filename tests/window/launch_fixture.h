@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/launch.h"
+#include "window/launch.h"
 #include "platform/user_dialogs.h"
 #include "support/test_env.h"
 
@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace quillon::browser::test {
+namespace quillon::window::test {
 
 // Removes every value the main window reads or writes, so each test starts from nothing.
 void clearWindowSettings();
@@ -38,4 +38,4 @@ protected:
     quillon::test::TempFolder folder;
 };
 
-} // namespace quillon::browser::test
+} // namespace quillon::window::test

@@ -1,12 +1,11 @@
 // The main window's load and unload steps, its frame layout, the tray and the refresh key.
-#include "browser/launch.h"
+#include "window/launch.h"
 
-#include "layout/interface_settings.h"
-#include "layout/lock_values.h"
 #include "platform/process_folder.h"
 #include "platform/user_dialogs.h"
 #include "platform/vb_string.h"
 #include "services/settings_store.h"
+#include "services/stored_numbers.h"
 #include "services/zip_access.h"
 #include "widgets/radio_menus.h"
 #include "widgets/tray_icon.h"
@@ -21,7 +20,7 @@
 
 #include <climits>
 
-namespace quillon::browser {
+namespace quillon::window {
 
 using platform::MsgBox;
 using services::GetSetting;
@@ -111,7 +110,8 @@ bool Launch::startUp(const QStringList& args)
     if (hooks.setPanePictures)
         hooks.setPanePictures();
     setButtonPictures();
-    interfaceSettings->LoadInterfaceSettings();
+    if (layoutHooks.loadInterfaceSettings)
+        layoutHooks.loadInterfaceSettings();
     loadRecentFolders();
     openLastFolder();
     if (hooks.checkFirstRun)
@@ -185,10 +185,12 @@ void Launch::openLastFolder()
 
 void Launch::applyInterfaceLock()
 {
-    if (layout::GetLockValue(layout::kLockPasswordValue).isEmpty())
+    const StoredInterfaceLock stored =
+        layoutHooks.storedInterfaceLock ? layoutHooks.storedInterfaceLock() : StoredInterfaceLock{};
+    if (!stored.locked)
         return;
     mnu_lockcont->setText(kLockedCaption);
-    if (layout::GetLockValue(layout::kLockMenuValue) != QLatin1String("1"))
+    if (!stored.hidesMenus)
         return;
     // Every menu control of the tree, those added after the window was built included.
     std::function<void(const QList<QAction*>&)> hideAll = [&](const QList<QAction*>& actions) {
@@ -365,7 +367,7 @@ void Launch::enforceLockedSize()
             return;
         // An absent value is the default; one that is no number leaves that dimension.
         const auto readTwips = [](const QString& key, const QString& byDefault, int current) {
-            return layout::readWhole(GetSetting(kSettings, key, byDefault), INT_MIN, INT_MAX)
+            return services::readWhole(GetSetting(kSettings, key, byDefault), INT_MIN, INT_MAX)
                 .value_or(current);
         };
         const int w = readTwips(QStringLiteral("WF"), QStringLiteral("9900"), formWidthTwips());
@@ -411,4 +413,4 @@ void Launch::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
 }
 
-} // namespace quillon::browser
+} // namespace quillon::window

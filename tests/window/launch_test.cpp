@@ -1,6 +1,7 @@
-#include "browser/launch_fixture.h"
+#include "window/launch_fixture.h"
+#include "layout/interface_settings.h"
 
-#include "browser/rom_listing.h"
+#include "window/rom_listing.h"
 #include "layout/lock_values.h"
 #include "platform/process_folder.h"
 #include "services/settings_store.h"
@@ -13,7 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace quillon::browser::test {
+namespace quillon::window::test {
 
 TEST(LaunchWindow, ProgramStartsAndShowsItsWindow)
 {
@@ -447,6 +448,7 @@ TEST_F(LaunchTest, InterfaceLockSetsTheCaptionAndMayHideTheMenus)
         Launch* made = nullptr;
         QAction* favorite = nullptr;
         auto window = std::make_unique<Launch>();
+        layout::attachInterfaceSettings(*window);
         made = window.get();
         // A favorite the load step adds before the lock is read is hidden with the rest.
         window->browserHooks.refreshFavoritesMenu = [&] {
@@ -618,4 +620,4 @@ TEST_F(LaunchTest, ToolbarAndStatusStripAsDesigned)
     EXPECT_EQ(window->mnu_infos->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
 }
 
-} // namespace quillon::browser::test
+} // namespace quillon::window::test

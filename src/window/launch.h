@@ -17,11 +17,8 @@
 namespace quillon::widgets {
 class clsTrayIcon;
 }
-namespace quillon::layout {
-class InterfaceSettings;
-}
 
-namespace quillon::browser {
+namespace quillon::window {
 
 // The caption of mnu_lockcont that marks the interface as locked (compared exactly).
 inline const QString kLockedCaption = QStringLiteral("Un&lock interface settings...");
@@ -74,6 +71,25 @@ struct BrowserHooks
     std::function<void()> refreshFavoritesMenu;
 };
 
+// The interface lock as stored: a password, and whether the lock also hides the menus.
+struct StoredInterfaceLock
+{
+    bool locked = false;
+    bool hidesMenus = false;
+};
+
+// Steps that belong to the interface settings and the layout editing.
+struct LayoutHooks
+{
+    // Load: menu check marks, control places, window size and position from the settings.
+    std::function<void()> loadInterfaceSettings;
+    // Load: the stored lock; unbound, the interface is unlocked.
+    std::function<StoredInterfaceLock()> storedInterfaceLock;
+    // The run-time layout editing of one control (shift and button as masks); the controls'
+    // mouse-press handlers call it while the interface is unlocked.
+    std::function<void(QWidget* control, int shift, int button)> editControl;
+};
+
 // Toolbar buttons (20 x 20, picture only).
 using ToolbarButton = widgets::CmdX;
 
@@ -115,6 +131,7 @@ public:
 
     SessionsHooks hooks;
     BrowserHooks browserHooks;
+    LayoutHooks layoutHooks;
     // The date of the greeting step; tests set their own.
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 
@@ -172,7 +189,6 @@ public:
 
     QString ShownEntry;
     std::unique_ptr<widgets::clsTrayIcon> TrayIcon;
-    std::unique_ptr<layout::InterfaceSettings> interfaceSettings;
     QTimer* Timer1 = nullptr;
 
     // ---- menus ----
@@ -305,4 +321,4 @@ private:
     bool m_lockResizePending = false;
 };
 
-} // namespace quillon::browser
+} // namespace quillon::window

@@ -1,7 +1,7 @@
 // The current location, the ROM list and the recent folders of the main window.
-#include "browser/launch.h"
+#include "window/launch.h"
 
-#include "browser/rom_listing.h"
+#include "window/rom_listing.h"
 #include "cart/string_helpers.h"
 #include "platform/file_system.h"
 #include "platform/user_dialogs.h"
@@ -13,7 +13,7 @@
 
 #include <QGuiApplication>
 
-namespace quillon::browser {
+namespace quillon::window {
 
 using platform::MsgBox;
 using services::GetCurrentFolder;
@@ -270,4 +270,4 @@ void Launch::mnu_settemp_Click()
         SaveSetting(kSettings, QStringLiteral("temp"), folder);
 }
 
-} // namespace quillon::browser
+} // namespace quillon::window

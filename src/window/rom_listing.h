@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // How the ROM list is gathered: folder listings by pattern, archive members, the orders.
-namespace quillon::browser {
+namespace quillon::window {
 
 // The two rows of the "Sho&w" filter.
 enum class RomFilter { AllFiles, RomFiles };
@@ -23,4 +23,4 @@ QStringList listFolder(const QString& folder, const QStringList& patterns);
 // extension (groups in order of first arrival), before the first of the group sorting after it.
 QStringList insertMembersInOrder(const QStringList& arrivals, bool byName);
 
-} // namespace quillon::browser
+} // namespace quillon::window

@@ -1,6 +1,5 @@
-#include "browser/launch.h"
+#include "window/launch.h"
 
-#include "layout/interface_settings.h"
 #include "platform/user_dialogs.h"
 #include "platform/vb_string.h"
 #include "services/file_types.h"
@@ -19,7 +18,7 @@
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
-namespace quillon::browser {
+namespace quillon::window {
 
 using platform::MsgBox;
 using services::GetSetting;
@@ -97,12 +96,6 @@ Launch::Launch(QWidget* parent) : QMainWindow(parent)
                     [type] { services::RegisterFileType(type.className, type.extension); });
         }
     }
-
-    interfaceSettings = std::make_unique<layout::InterfaceSettings>(*this);
-    connect(mnu_savcont, &QAction::triggered, this,
-            [this] { interfaceSettings->mnu_savcont_Click(); });
-    connect(mnu_delcont, &QAction::triggered, this,
-            [this] { interfaceSettings->mnu_delcont_Click(); });
 
     qApp->installEventFilter(this);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Launch::shutdown);
@@ -428,4 +421,4 @@ QString Launch::selectedEntry() const
     return item && item->isSelected() ? item->text() : QString();
 }
 
-} // namespace quillon::browser
+} // namespace quillon::window

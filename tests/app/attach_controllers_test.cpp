@@ -1,4 +1,4 @@
-#include "browser/program_window.h"
+#include "app/attach_controllers.h"
 
 #include "services/registry_access.h"
 #include "sessions/launch_standins.h"
@@ -6,7 +6,7 @@
 
 #include <QProcess>
 
-namespace quillon::browser {
+namespace quillon::app {
 namespace {
 
 using sessions::test::kStandInScript;
@@ -53,7 +53,7 @@ TEST(ProgramWindow, AllControllersStartAndShutDown)
     services::setThreeButtonAnswerer([](const services::ThreeButtonQuestion&) { return 2; });
     platform::ScriptedUserDialogs dialogs;
     {
-        Launch window;
+        window::Launch window;
         const ProgramControllers controllers = attachControllers(window);
         ASSERT_NE(controllers.sessions, nullptr);
         ASSERT_NE(controllers.launches, nullptr);
@@ -70,7 +70,7 @@ TEST(ProgramWindow, AllControllersStartAndShutDown)
 // The "Register file types" items register their class with this program.
 TEST(ProgramWindow, RegisterFileTypeItemsWriteTheirKeys)
 {
-    Launch window;
+    window::Launch window;
     window.mnu_regsmd->trigger();
     std::optional<QByteArray> value;
     ASSERT_EQ(services::RegGetValue(services::HKEY_CLASSES_ROOT, QStringLiteral(".smd"), QString(),
@@ -82,4 +82,4 @@ TEST(ProgramWindow, RegisterFileTypeItemsWriteTheirKeys)
 }
 
 } // namespace
-} // namespace quillon::browser
+} // namespace quillon::app

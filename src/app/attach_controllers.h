@@ -1,13 +1,13 @@
 #pragma once
 
-#include "browser/launch.h"
+#include "window/launch.h"
 
 namespace quillon::sessions {
 class EmulatorSessions;
 class LaunchSequence;
 } // namespace quillon::sessions
 
-namespace quillon::browser {
+namespace quillon::app {
 
 // The controllers of every subsystem, attached to one main window. The window owns them.
 struct ProgramControllers
@@ -18,6 +18,6 @@ struct ProgramControllers
 
 // Attaches every subsystem to the window, in the order their start-up steps need; call once,
 // before startUp.
-ProgramControllers attachControllers(Launch& launch);
+ProgramControllers attachControllers(window::Launch& launch);
 
-} // namespace quillon::browser
+} // namespace quillon::app
