@@ -45,17 +45,18 @@ void convert(benchmark::State& state, const QString& sourceType, const QString& 
 {
     QTemporaryDir dir;
     const QByteArray plain = patternImage(kImageSize);
+    // SMD and MD sources are made from the plain image by the conversion itself.
     QByteArray image = plain;
-    if (sourceType == cart::kTypeSmd) {
+    const QString sourceExt = sourceType.toLower();
+    if (sourceType != cart::kTypeBin) {
         platform::BinaryFile bin(writeImage(dir, "p.bin", plain), platform::BinaryFile::Mode::Read);
-        platform::BinaryFile smd(dir.filePath("p.smd"), platform::BinaryFile::Mode::CreateNew);
-        tools::ConvertRom(bin, cart::kTypeBin, tools::kExtSmd, smd);
-        smd.close();
-        QFile f(dir.filePath("p.smd"));
+        const QString made = dir.filePath(QStringLiteral("p.") + sourceExt);
+        platform::BinaryFile converted(made, platform::BinaryFile::Mode::CreateNew);
+        tools::ConvertRom(bin, cart::kTypeBin, sourceExt, converted);
+        converted.close();
+        QFile f(made);
         f.open(QIODevice::ReadOnly);
         image = f.readAll();
-    } else if (sourceType == cart::kTypeMd) {
-        image = tools::mdFromPlain(plain);
     }
     const platform::BinaryFile source(writeImage(dir, "source", image),
                                       platform::BinaryFile::Mode::Read);

@@ -249,18 +249,6 @@ bool ConvertRom(const platform::BinaryFile& source, const QString& sourceType,
     return true;
 }
 
-QByteArray mdFromPlain(const QByteArray& plain)
-{
-    const qint64 n = plain.size();
-    const qint64 half = n / 2;
-    QByteArray md(n, Qt::Uninitialized);
-    const char* in = plain.constData();
-    char* out = md.data();
-    for (qint64 o = 0; o < n; ++o)
-        out[mdOffset(o, half)] = in[o];
-    return md;
-}
-
 QByteArray plainFromMd(const QByteArray& md)
 {
     const qint64 n = md.size();

@@ -47,9 +47,8 @@ bool ConvertRom(const platform::BinaryFile& source, const QString& sourceType,
                 const QString& targetExtension, platform::BinaryFile& target,
                 const ConversionSteps& steps = {}, QString* error = nullptr);
 
-// Plain order to Multi Game Doctor order and back, for data of any length: the bytes of the
-// odd 0-based offsets come first, then those of the even offsets.
-QByteArray mdFromPlain(const QByteArray& plain);
+// Multi Game Doctor order to plain order, for data of any length: in MD order the bytes of the
+// odd 0-based plain offsets come first, then those of the even offsets.
 QByteArray plainFromMd(const QByteArray& md);
 
 } // namespace quillon::tools

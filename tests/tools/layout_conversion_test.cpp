@@ -11,6 +11,17 @@
 namespace quillon::tools {
 namespace {
 
+// Plain order to MD order, written from the rule itself: odd offsets first, then even ones.
+QByteArray mdFromPlain(const QByteArray& plain)
+{
+    QByteArray md;
+    for (qsizetype o = 1; o < plain.size(); o += 2)
+        md.append(plain.at(o));
+    for (qsizetype o = 0; o < plain.size(); o += 2)
+        md.append(plain.at(o));
+    return md;
+}
+
 using platform::BinaryFile;
 
 constexpr qint64 kBlock = cart::kSmdBlockSize;
