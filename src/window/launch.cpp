@@ -1,9 +1,11 @@
 #include "window/launch.h"
 
+#include "platform/system_colors.h"
 #include "platform/user_dialogs.h"
 #include "platform/vb_string.h"
 #include "services/file_types.h"
 #include "services/settings_store.h"
+#include "widgets/menu_bitmaps.h"
 #include "widgets/radio_menus.h"
 #include "widgets/tray_icon.h"
 
@@ -28,17 +30,6 @@ namespace {
 
 constexpr widgets::OleColor kGreenKey = 0x00FF00;
 
-// A one-pixel frame: light on top and left, dark on bottom and right.
-void drawBevel(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight)
-{
-    p.setPen(topLeft);
-    p.drawLine(r.left(), r.top(), r.right(), r.top());
-    p.drawLine(r.left(), r.top(), r.left(), r.bottom());
-    p.setPen(bottomRight);
-    p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-    p.drawLine(r.right(), r.top(), r.right(), r.bottom());
-}
-
 // The toolbar strip, a raised frame around its whole area.
 class ToolStrip : public QWidget
 {
@@ -50,7 +41,8 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), palette().button());
-        drawBevel(p, rect(), palette().light().color(), palette().dark().color());
+        widgets::DrawBevel(p, size(), 1, platform::kSysButtonHighlight,
+                           platform::kSysButtonShadow, 0, -1, &palette());
     }
 };
 
@@ -67,11 +59,10 @@ protected:
                                               {266, 356}, {358, 550}, {552, -1}};
         QPainter p(this);
         p.fillRect(rect(), palette().button());
-        for (const auto& f : kFrames) {
-            const int right = f[1] < 0 ? width() - 1 : f[1];
-            drawBevel(p, QRect(QPoint(f[0], 0), QPoint(right, height() - 1)),
-                      palette().dark().color(), palette().light().color());
-        }
+        // Shadow on top and left, highlight on bottom and right: sunken.
+        for (const auto& f : kFrames)
+            widgets::DrawBevel(p, size(), 1, platform::kSysButtonShadow,
+                               platform::kSysButtonHighlight, f[0], f[1], &palette());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "window/launch_fixture.h"
+#include "platform/system_colors.h"
 #include "layout/interface_settings.h"
 
 #include "window/rom_listing.h"
@@ -618,6 +619,32 @@ TEST_F(LaunchTest, ToolbarAndStatusStripAsDesigned)
     EXPECT_FALSE(window->btnProp->Picture().isNone());
     EXPECT_EQ(window->mnu_delete->shortcut(), QKeySequence(Qt::Key_Delete));
     EXPECT_EQ(window->mnu_infos->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+}
+
+// Both strips draw their frames with the shared bevel routine: the toolbar raised, each status
+// frame sunken, a frame's right line one pixel inside its right edge.
+TEST_F(LaunchTest, StripFramesAreBevels)
+{
+    auto window = started();
+    const QRgb shadow = platform::OleTranslateColor(platform::kSysButtonShadow,
+                                                    &window->picstatus->palette()).rgb();
+    const QRgb light = platform::OleTranslateColor(platform::kSysButtonHighlight,
+                                                   &window->picstatus->palette()).rgb();
+    ASSERT_NE(shadow, light);
+    const QImage tool = window->pictool->grab().toImage();
+    EXPECT_EQ(tool.pixel(3, 0), light);
+    EXPECT_EQ(tool.pixel(0, 3), light);
+    EXPECT_EQ(tool.pixel(3, tool.height() - 1), shadow);
+    EXPECT_EQ(tool.pixel(tool.width() - 1, 3), shadow);
+
+    const QImage status = window->picstatus->grab().toImage();
+    const int mid = status.height() / 2;
+    EXPECT_EQ(status.pixel(5, 0), shadow);
+    EXPECT_EQ(status.pixel(0, mid), shadow);
+    EXPECT_EQ(status.pixel(5, status.height() - 1), light);
+    EXPECT_EQ(status.pixel(67, mid), light) << "frame 1 ends at 68";
+    EXPECT_EQ(status.pixel(70, mid), shadow) << "frame 2 starts at 70";
+    EXPECT_EQ(status.pixel(status.width() - 1, mid), light) << "the last frame stretches";
 }
 
 } // namespace quillon::window::test
