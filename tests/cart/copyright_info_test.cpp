@@ -41,6 +41,10 @@ TEST(CopyrightInfo, Examples)
         {"(C) T-SNK 1991", "HI-TECH entertainment, Unknown of Unknown ((C) T-SNK 1991)"},
         {"(C)RSI 1991.JUL", "Razorsoft, July of 1991 ((C)RSI 1991.JUL)"},
         {"(C)T123 1992.apl", "123, April of 1992 ((C)T123 1992.apl)"},
+        // r = 4 with a blank 5 before the separator, or the year opening the field: the year
+        // stands before the separator and the month after it.
+        {"(C)SNK 1993.SEPT", "SNK 1, September of 1993 ((C)SNK 1993.SEPT)"},
+        {"1994.SEPT", "1994.SEPT, September of 1994 (1994.SEPT)"},
         // r = 4 with no blank 5 before the separator: the year is taken after it.
         {"(C)KOEI1994.SEPT", "KOEI1, September of Unknown ((C)KOEI1994.SEPT)"},
         // The licensee text starts at position 6 here: " 19".
@@ -55,7 +59,7 @@ TEST(CopyrightInfo, Examples)
     };
     for (const auto& c : cases) {
         const QByteArray f = c.field.size() < 16 ? field(c.field) : c.field.left(16);
-        EXPECT_EQ(copyrightInfoOf(f), QString(c.info)) << c.field.data();
+        EXPECT_EQ(copyrightInfoOf(f).toStdString(), c.info) << c.field.data();
     }
     // NULs stay in the parenthesised field; only blanks are trimmed.
     EXPECT_EQ(copyrightInfoOf(QByteArray("(C)SEGA\0", 8)),
