@@ -76,6 +76,8 @@ TEST(FrmPorcento, BarWidthTextAndRedrawOnlyOnChange)
     EXPECT_EQ(p.barWidth(), 70); // floor(191 * 37 / 100)
     EXPECT_EQ(p.dialog->drawCount(), 2);
     EXPECT_FALSE(p.dialog->CmdOk->Enabled());
+    p.dialog->setProgresso(99);
+    EXPECT_FALSE(p.dialog->CmdOk->Enabled()) << "OK waits for the whole";
 
     p.dialog->setProgresso(100);
     EXPECT_EQ(p.barWidth(), 191);
