@@ -90,6 +90,11 @@ TEST(FrmListagem, RemoveNeedsASelectionAndAnswersItsText)
         EXPECT_EQ(d.CmdRemove->displayCaption(), "Remove!");
         click(d.CmdRemove); // nothing selected
         stayedOpen = d.isVisible();
+        // A current row that is not selected is no choice either.
+        d.List1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        d.List1->clearSelection();
+        click(d.CmdRemove);
+        stayedOpen = stayedOpen && d.isVisible();
         d.List1->setCurrentRow(1);
         click(d.CmdRemove);
     });
