@@ -1,16 +1,46 @@
 #include "platform/resources.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+// A nested event loop that is not a modal window (a control move, a wait) and runs on past the
+// deadline fails the test; Esc and a left-button release, which end every move and sizing loop,
+// are sent to each window.
+static void endForgottenLoop()
+{
+    static QDeadlineTimer deadline;
+    static bool inLoop = false;
+    const bool nested = QThread::currentThread()->loopLevel() > 0;
+    if (nested != inLoop) {
+        inLoop = nested;
+        deadline.setRemainingTime(10000);
+        return;
+    }
+    if (!nested || !deadline.hasExpired())
+        return;
+    ADD_FAILURE() << "an event loop ran on with nothing to end it";
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &esc);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), QPointF(QCursor::pos()),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &release);
+    }
+    deadline.setRemainingTime(10000);
+}
 
 // A modal window that no test answers would hang the run: after a while it fails the test
 // and is closed.
@@ -21,6 +51,8 @@ static void watchForForgottenModals(QApplication& app)
     auto* timer = new QTimer(&app);
     QObject::connect(timer, &QTimer::timeout, [] {
         QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            endForgottenLoop();
         if (modal != seen) {
             seen = modal;
             deadline.setRemainingTime(15000);
