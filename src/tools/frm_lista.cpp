@@ -10,10 +10,10 @@
 #include "platform/binary_file.h"
 #include "platform/user_dialogs.h"
 #include "services/common_dialogs.h"
+#include "services/extraction_folder.h"
 #include "services/file_helpers.h"
 #include "services/frm_design.h"
 #include "services/settings_store.h"
-#include "services/zip_access.h"
 #include "widgets/cmdx.h"
 #include "widgets/dialog_button.h"
 #include "widgets/menu_bitmaps.h"
@@ -21,13 +21,13 @@
 #include "widgets/wait_cursor.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -505,14 +505,29 @@ void frmLista::Command2_Click()
     QListWidget* list = m_launch.List1;
     const int selected = m_launch.selectedEntry().isEmpty() ? -1 : list->currentRow();
 
+    // ZIP mode works on copies in a folder of the program's own, which go again at the end
+    // whatever happens; nothing else in the temporary folder is touched.
     const bool zipMode = m_launch.txtarquivo->text() == browser::kZipFileCaption;
+    services::ExtractionFolder extraction;
+    const auto removeCopies = qScopeGuard([&extraction] { extraction.remove(); });
     QString folder = services::GetCurrentFolder(m_launch.Diret());
-    if (zipMode && !extractMembers(folder)) {
-        wait.reset();
-        MsgBox(QStringLiteral("You must set a temporary folder (in 'Options' menu) in order to "
-                              "use ZIP files!"),
-               platform::kMsgCritical);
-        return;
+    if (zipMode) {
+        const QString temp =
+            services::GetSetting(QStringLiteral("Settings"), QStringLiteral("temp"));
+        if (!services::FileOrDirExists(temp, false)) {
+            wait.reset();
+            MsgBox(QStringLiteral("You must set a temporary folder (in 'Options' menu) in order "
+                                  "to use ZIP files!"),
+                   platform::kMsgCritical);
+            return;
+        }
+        if (!extraction.create(temp)) {
+            wait.reset();
+            MsgBox(QStringLiteral("Could not write ") + temp, platform::kMsgCritical);
+            return;
+        }
+        extractMembers(extraction);
+        folder = extraction.path();
     }
 
     // The list is not repainted while its selection walks the entries.
@@ -531,26 +546,17 @@ void frmLista::Command2_Click()
         list->setCurrentRow(selected);
     }
     list->setUpdatesEnabled(true);
-    if (zipMode)
-        removeExtractedCopies(folder);
     if (written)
         accept();
 }
 
-// The temporary folder of the settings becomes folder, with every member of the list in it;
-// false when no such folder is set.
-bool frmLista::extractMembers(QString& folder)
+// Every member of the list goes into the extraction folder; a member that cannot be extracted
+// leaves no copy and so counts as no image.
+void frmLista::extractMembers(services::ExtractionFolder& extraction)
 {
-    QString temp = services::GetSetting(QStringLiteral("Settings"), QStringLiteral("temp"));
-    if (!services::FileOrDirExists(temp, false))
-        return false;
-    if (!temp.endsWith(QLatin1Char('/')))
-        temp += QLatin1Char('/');
-    folder = temp;
     const QString archive = m_launch.Diret();
     for (int i = 0; i < m_launch.List1->count(); ++i)
-        services::ZipExtractMember(archive, m_launch.List1->item(i)->text(), folder);
-    return true;
+        extraction.extractMember(archive, m_launch.List1->item(i)->text());
 }
 
 // The entries of the images of the list, in list order. An entry that cannot be opened counts
@@ -583,19 +589,6 @@ bool frmLista::writeList(const QString& path, const QString& script,
                          const std::vector<RomListEntry>& entries)
 {
     return writeWhole(path, platform::Ansi::fromText(expandList(script, entries)));
-}
-
-// Every copy the extraction left in folder goes, read-only ones too.
-void frmLista::removeExtractedCopies(const QString& folder)
-{
-    for (int i = 0; i < m_launch.List1->count(); ++i) {
-        const QString path = folder + m_launch.List1->item(i)->text();
-        if (!liesInside(path, folder) || !QFile::exists(path))
-            continue;
-        QFile::setPermissions(path,
-                              QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
-        QFile::remove(path);
-    }
 }
 
 } // namespace quillon::tools

@@ -18,6 +18,9 @@ class QPlainTextEdit;
 namespace quillon::browser {
 class Launch;
 }
+namespace quillon::services {
+class ExtractionFolder;
+}
 namespace quillon::widgets {
 class CmdX;
 }
@@ -107,11 +110,10 @@ private:
     void connectItem(QAction* item, void (frmLista::*handler)());
 
     // Create, in its steps.
-    bool extractMembers(QString& folder);
+    void extractMembers(services::ExtractionFolder& extraction);
     std::vector<RomListEntry> readEntries(const QString& folder, const QString& script);
     bool writeList(const QString& path, const QString& script,
                    const std::vector<RomListEntry>& entries);
-    void removeExtractedCopies(const QString& folder);
 
     browser::Launch& m_launch;
     bool m_centred = false;

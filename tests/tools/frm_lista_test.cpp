@@ -243,12 +243,20 @@ TEST_F(FrmListaTest, ZipMembersAreExtractedListedAndRemoved)
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
+    // The user's own files of the members' names lie in the temporary folder: the members go
+    // into a folder of the program's own, and only what was extracted is deleted.
     test::TempFolder temp;
+    const QByteArray mine = image(16, "MINE", "Mine", false, 0x4321);
+    temp.write("a.bin", mine);
+    temp.write("notes.bin", "my notes");
     services::SaveSetting(QStringLiteral("Settings"), QStringLiteral("temp"), temp.path());
     dialogs.messages.clear();
     EXPECT_EQ(create(form), "a.bin 1234 8 Meg");
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"Rom list created!"});
-    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"a.bin", "notes.bin"}));
+    EXPECT_EQ(test::readFile(temp.file("a.bin")), mine);
+    EXPECT_EQ(test::readFile(temp.file("notes.bin")), QByteArray("my notes"));
 }
 
 TEST_F(FrmListaTest, SavedScriptOpensAsTheSameText)
