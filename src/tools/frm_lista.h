@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -37,7 +38,8 @@ class frmLista : public QDialog
 public:
     explicit frmLista(browser::Launch& launch);
 
-    // The script box's text with CR LF line breaks, and setting it from such a text.
+    // The script box's text, with the line breaks of the script it was set from and CR LF for
+    // those typed since; setting it keeps every character.
     QString scriptText() const;
     void setScriptText(const QString& script);
 
@@ -107,6 +109,7 @@ private:
     void buildControls();
     void Form_Load();
     void insertToken(const QString& token);
+    void keepLineBreaks();
     void connectItem(QAction* item, void (frmLista::*handler)());
 
     // Create, in its steps.
@@ -117,6 +120,9 @@ private:
 
     browser::Launch& m_launch;
     bool m_centred = false;
+    // The box's lines at the last change and the line breaks between them.
+    QStringList m_lines;
+    QStringList m_breaks;
 };
 
 } // namespace quillon::tools
