@@ -1,5 +1,6 @@
 // Hot paths of the image tools: layout conversion of a 4 MB image beside a plain file copy of
-// the same size, and IPS creation over two 4 MB images with few or many differences.
+// the same size, IPS creation over two 4 MB images with few or many differences, and IPS
+// creation and application with 20,000 differences scattered at random.
 
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <random>
 
 using namespace quillon;
 
@@ -118,6 +120,43 @@ void BM_MakeIpsPatch(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kImageSize);
 }
 
+// kScattered bytes changed at random places of a 4 MB image.
+constexpr int kScattered = 20000;
+
+QByteArray scatteredChanges(const QByteArray& unchanged)
+{
+    QByteArray changed = unchanged;
+    std::mt19937 random(2024);
+    for (int i = 0; i < kScattered; ++i) {
+        const qint64 at = qint64(random() % std::uint32_t(unchanged.size()));
+        changed[at] = char(~changed.at(at));
+    }
+    return changed;
+}
+
+void BM_CreateIpsScattered(benchmark::State& state)
+{
+    const QByteArray unchanged = patternImage(kImageSize);
+    const QByteArray changed = scatteredChanges(unchanged);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tools::MakeIpsPatch(unchanged, changed));
+    state.SetBytesProcessed(state.iterations() * kImageSize);
+}
+
+// The patch is checked whole and written into the image held in memory, as Apply IPS does
+// between reading the files and writing the result.
+void BM_ApplyIpsScattered(benchmark::State& state)
+{
+    const QByteArray unchanged = patternImage(kImageSize);
+    const QByteArray patch = *tools::MakeIpsPatch(unchanged, scatteredChanges(unchanged));
+    QByteArray target = unchanged;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tools::ApplyIpsPatch(target, patch));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kImageSize);
+}
+
 } // namespace
 
 BENCHMARK(BM_ConvertBinToSmd)->Unit(benchmark::kMillisecond);
@@ -126,5 +165,7 @@ BENCHMARK(BM_ConvertBinToMd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertMdToSmd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeIpsPatch)->Arg(16)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateIpsScattered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyIpsScattered)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

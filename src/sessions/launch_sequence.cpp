@@ -5,6 +5,7 @@
 #include "platform/desktop.h"
 #include "platform/file_system.h"
 #include "platform/user_dialogs.h"
+#include "services/extraction_folder.h"
 #include "services/file_helpers.h"
 #include "services/registry_access.h"
 #include "services/settings_store.h"
@@ -14,13 +15,10 @@
 #include "sessions/open_by_path.h"
 #include "sessions/option_strings.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -37,25 +35,6 @@ const QString kPatchError = QStringLiteral("Error in dynamic patch. Please, crea
 bool paneShown(const QWidget* pane)
 {
     return pane && !pane->isHidden();
-}
-
-// Every file inside folder, the ones already known kept first and in their order.
-void recordExtracted(LaunchSession& s)
-{
-    if (s.privateFolder.isEmpty())
-        return;
-    if (s.extractedFiles.isEmpty() && QFileInfo(s.imagePath).isFile())
-        s.extractedFiles << s.imagePath;
-    QStringList found;
-    QDirIterator it(s.privateFolder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << it.next();
-    found.sort();
-    for (const QString& path : found) {
-        if (!s.extractedFiles.contains(path))
-            s.extractedFiles << path;
-    }
 }
 
 } // namespace
@@ -88,27 +67,8 @@ void LaunchSession::restorePatchedBytes()
 
 void LaunchSession::deleteExtracted()
 {
-    for (const QString& path : std::as_const(extractedFiles)) {
-        if (!QFileInfo::exists(path))
-            continue;
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        if (!QFile::remove(path) && path == imagePath)
-            MsgBox(QStringLiteral("Error deleting from temporary directory!"), kMsgCritical);
-    }
-    if (privateFolder.isEmpty())
-        return;
-    // The folders the members brought, deepest first, then the private folder itself; anything
-    // else found there (an emulator's saves) keeps them.
-    QStringList folders;
-    QDirIterator it(privateFolder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        folders << it.next();
-    std::sort(folders.begin(), folders.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    for (const QString& folder : std::as_const(folders))
-        QDir().rmdir(folder);
-    QDir().rmdir(privateFolder);
+    if (extraction.remove().contains(imagePath))
+        MsgBox(QStringLiteral("Error deleting from temporary directory!"), kMsgCritical);
 }
 
 // ---------------------------------------------------------------- the sequence
@@ -170,8 +130,8 @@ void LaunchSequence::CmdLaunch_Click()
     }
     s.typeCode = cart::GetRomType(s.image);
     if (s.zipMode && s.typeCode == cart::kTypeSplitFirst) {
-        services::ExtractSplitVolumes(s.imagePath, s.privateFolder + QLatin1Char('/'), location);
-        recordExtracted(s);
+        services::ExtractSplitVolumes(s.imagePath, s.extraction.path(), location);
+        s.extraction.recordExtracted();
     }
     if (!passesTypeRules(s))
         return;
@@ -204,13 +164,9 @@ bool LaunchSequence::extractMember(LaunchSession& s, const QString& archive, con
                kMsgCritical);
         return false;
     }
-    QTemporaryDir folder(services::GetCurrentFolder(temp) + QStringLiteral("quillon-XXXXXX"));
-    folder.setAutoRemove(false);
-    if (folder.isValid()) {
-        s.privateFolder = folder.path();
-        s.imagePath = s.privateFolder + QLatin1Char('/') + member;
-        services::ZipExtractMember(archive, member, s.privateFolder + QLatin1Char('/'));
-        recordExtracted(s);
+    if (s.extraction.create(temp)) {
+        s.imagePath = s.extraction.path() + member;
+        s.extraction.extractMember(archive, member);
     }
     // A failed extraction leaves no file: the open that follows reports it.
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/binary_file.h"
+#include "services/extraction_folder.h"
 #include "sessions/patch_journal.h"
 
 #include <QList>
@@ -41,10 +42,9 @@ public:
     bool zipMode = false;
     QString imagePath;
     QString typeCode;
-    // ZIP mode: the fresh folder inside the temporary folder the members went into, and every
+    // ZIP mode: the fresh folder inside the temporary folder the members went into, with every
     // file extracted into it (the image first).
-    QString privateFolder;
-    QStringList extractedFiles;
+    services::ExtractionFolder extraction;
     // The hand-over of a non-image to its program keeps the extracted copy.
     bool keepExtracted = false;
     platform::BinaryFile image;

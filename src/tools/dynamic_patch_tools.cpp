@@ -17,6 +17,7 @@
 #include <QListWidget>
 
 #include <exception>
+#include <vector>
 
 namespace quillon::tools {
 
@@ -120,23 +121,21 @@ void DynamicPatchTools::mnu_ips2dyn_Click()
         return;
     // The patch is read as the apply command reads it.
     const IpsReadResult read = ReadIpsPatch(*ips);
-    if (read.error == IpsReadError::NotIps) {
-        MsgBox(QStringLiteral("The file ") + QFileInfo(ipsPath).fileName() +
-                   QStringLiteral(" is not an IPS file!"),
-               kMsgCritical);
-        return;
-    }
-    if (read.error == IpsReadError::Truncated) {
-        MsgBox(QStringLiteral("The IPS file ") + QFileInfo(ipsPath).fileName() +
-                   QStringLiteral(" is damaged: it ends inside a record. No dynamic patch was "
-                                  "generated."),
+    if (!read.ok()) {
+        MsgBox(IpsRefusalText(read.error, QFileInfo(ipsPath).fileName(),
+                              QStringLiteral("No dynamic patch was generated.")),
                kMsgCritical);
         return;
     }
 
+    // One patch at a time: a run-length record is expanded only while it is stored.
     std::vector<int> outside;
-    for (const ImportedPatch& p : patchesFromIps(read.records, *image, baseName, &outside)) {
-        if (saveDynamicPatch(entry, p.name, p.patch) != 0)
+    for (int n = 0; n < int(read.records.size()); ++n) {
+        const std::optional<ImportedPatch> p =
+            patchFromIps(read.records[size_t(n)], n, *image, baseName);
+        if (!p)
+            outside.push_back(n);
+        else if (saveDynamicPatch(entry, p->name, p->patch) != 0)
             MsgBox(kRegistryError, kMsgCritical);
     }
     if (!outside.empty())

@@ -35,25 +35,16 @@ qint32 removeDynamicPatch(const QString& entry, const QString& patchName)
                                     cart::patchValueName(entry.toUpper(), patchName));
 }
 
-std::vector<ImportedPatch> patchesFromIps(const std::vector<IpsRecord>& records,
-                                          const QByteArray& image, const QString& baseName,
-                                          std::vector<int>* outside)
+std::optional<ImportedPatch> patchFromIps(const IpsRecord& record, int n, const QByteArray& image,
+                                          const QString& baseName)
 {
-    std::vector<ImportedPatch> out;
-    for (int n = 0; n < int(records.size()); ++n) {
-        const IpsRecord& r = records[size_t(n)];
-        if (r.offset < 0 || r.offset + r.data.size() > image.size()) {
-            if (outside)
-                outside->push_back(n);
-            continue;
-        }
-        cart::DynamicPatch patch;
-        patch.position = r.offset + 1;
-        patch.newBytes = r.data;
-        patch.oldBytes = image.mid(r.offset, r.data.size());
-        out.push_back({baseName + QString::number(n), patch});
-    }
-    return out;
+    if (record.offset < 0 || record.offset + record.size > image.size())
+        return std::nullopt;
+    cart::DynamicPatch patch;
+    patch.position = record.offset + 1;
+    patch.newBytes = record.bytes();
+    patch.oldBytes = image.mid(record.offset, record.size);
+    return ImportedPatch{baseName + QString::number(n), patch};
 }
 
 QString BytesToHexText(const QByteArray& bytes)

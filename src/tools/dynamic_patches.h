@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <vector>
+#include <optional>
 
 // Dynamic patches in settings section "PATCH": listing, storing and removing the patches of an
 // image, and the small text helpers of the patch editor.
@@ -25,18 +25,16 @@ qint32 saveDynamicPatch(const QString& entry, const QString& patchName,
 // Removes the patch "<ENTRY>|<patch name>"; non-zero when there is none.
 qint32 removeDynamicPatch(const QString& entry, const QString& patchName);
 
-// The patches that turn IPS records into dynamic patches of an image whose bytes are image:
-// one per record, named baseName and the record's index, with the bytes the record replaces.
-// A record that does not lie wholly inside the image makes no patch; its index is kept in
-// outside.
+// The dynamic patch that IPS record number n makes of an image whose bytes are image: named
+// baseName and n, with the bytes the record replaces; std::nullopt when the record does not lie
+// wholly inside the image.
 struct ImportedPatch
 {
     QString name;
     cart::DynamicPatch patch;
 };
-std::vector<ImportedPatch> patchesFromIps(const std::vector<IpsRecord>& records,
-                                          const QByteArray& image, const QString& baseName,
-                                          std::vector<int>* outside = nullptr);
+std::optional<ImportedPatch> patchFromIps(const IpsRecord& record, int n, const QByteArray& image,
+                                          const QString& baseName);
 
 // Every byte as two upper-case hexadecimal digits, nothing between them.
 QString BytesToHexText(const QByteArray& bytes);

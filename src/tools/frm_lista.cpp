@@ -10,10 +10,10 @@
 #include "platform/binary_file.h"
 #include "platform/user_dialogs.h"
 #include "services/common_dialogs.h"
+#include "services/extraction_folder.h"
 #include "services/file_helpers.h"
 #include "services/frm_design.h"
 #include "services/settings_store.h"
-#include "services/zip_access.h"
 #include "widgets/cmdx.h"
 #include "widgets/dialog_button.h"
 #include "widgets/menu_bitmaps.h"
@@ -21,16 +21,19 @@
 #include "widgets/wait_cursor.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -188,6 +191,48 @@ bool writeWhole(const QString& path, const QByteArray& bytes)
     return out.commit();
 }
 
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The text of every line of the box, as it is (no blank stands in for a no-break space).
+QStringList boxLines(const QPlainTextEdit& box)
+{
+    QStringList lines;
+    for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next())
+        lines << b.text();
+    return lines;
+}
+
+// The line breaks of newLines after an edit of oldLines (whose breaks are oldBreaks): the lines
+// at the start and at the end that the edit left as they were keep the breaks beside them; a
+// break between changed lines is CR LF.
+QStringList carriedLineBreaks(const QStringList& oldLines, const QStringList& oldBreaks,
+                              const QStringList& newLines)
+{
+    const qsizetype n = oldLines.size();
+    const qsizetype m = newLines.size();
+    QStringList breaks(std::max<qsizetype>(m - 1, 0), kCrLf);
+    if (oldBreaks.size() != std::max<qsizetype>(n - 1, 0))
+        return breaks;
+    qsizetype same = 0; // lines equal at the start
+    while (same < n && same < m && oldLines[same] == newLines[same])
+        ++same;
+    qsizetype sameEnd = 0; // lines equal at the end, apart from those at the start
+    while (sameEnd < n - same && sameEnd < m - same &&
+           oldLines[n - 1 - sameEnd] == newLines[m - 1 - sameEnd])
+        ++sameEnd;
+    // The break behind each unchanged line at the start...
+    for (qsizetype i = 0; i < same && i < m - 1 && i < n - 1; ++i)
+        breaks[i] = oldBreaks[i];
+    // ...and the break in front of each unchanged line at the end.
+    for (qsizetype k = 1; k <= sameEnd; ++k) {
+        const qsizetype to = m - k - 1;
+        const qsizetype from = n - k - 1;
+        if (to >= same && from >= 0)
+            breaks[to] = oldBreaks[from];
+    }
+    return breaks;
+}
+
 } // namespace
 
 frmLista::frmLista(window::Launch& launch)
@@ -326,8 +371,8 @@ void frmLista::buildControls()
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    Text1->setPlainText(
-        QString(defaultListScript()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    connect(Text1->document(), &QTextDocument::contentsChanged, this, &frmLista::keepLineBreaks);
+    setScriptText(defaultListScript());
     Text1->setFocus();
 }
 
@@ -361,14 +406,49 @@ void frmLista::Form_Load()
     }
 }
 
+// The box shows lines; the line breaks between them (CR LF, a lone LF or a lone CR) are kept
+// beside it, so a loaded script comes back byte for byte. A line break typed in the box is CR LF.
 QString frmLista::scriptText() const
 {
-    return Text1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const QStringList lines = boxLines(*Text1);
+    QString script;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            script += i - 1 < m_breaks.size() ? m_breaks[i - 1] : kCrLf;
+        // A line break typed with Shift stays inside the box's line.
+        script += QString(lines[i]).replace(QChar::LineSeparator, kCrLf);
+    }
+    return script;
 }
 
 void frmLista::setScriptText(const QString& script)
 {
-    Text1->setPlainText(QString(script).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_lines.clear();
+    m_breaks.clear();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        const QChar c = script.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        m_lines << script.mid(start, i - start);
+        const bool crLf = c == QLatin1Char('\r') && i + 1 < script.size() &&
+                          script.at(i + 1) == QLatin1Char('\n');
+        m_breaks << (crLf ? kCrLf : QString(c));
+        if (crLf)
+            ++i;
+        start = i + 1;
+    }
+    m_lines << script.mid(start);
+    Text1->setPlainText(m_lines.join(QLatin1Char('\n')));
+}
+
+// After every change of the box: the breaks next to the lines the change left as they were are
+// kept, the others are CR LF.
+void frmLista::keepLineBreaks()
+{
+    const QStringList lines = boxLines(*Text1);
+    m_breaks = carriedLineBreaks(m_lines, m_breaks, lines);
+    m_lines = lines;
 }
 
 // ---------------------------------------------------------------- script editing
@@ -505,14 +585,29 @@ void frmLista::Command2_Click()
     QListWidget* list = m_launch.List1;
     const int selected = m_launch.selectedEntry().isEmpty() ? -1 : list->currentRow();
 
+    // ZIP mode works on copies in a folder of the program's own, which go again at the end
+    // whatever happens; nothing else in the temporary folder is touched.
     const bool zipMode = m_launch.txtarquivo->text() == window::kZipFileCaption;
+    services::ExtractionFolder extraction;
+    const auto removeCopies = qScopeGuard([&extraction] { extraction.remove(); });
     QString folder = services::GetCurrentFolder(m_launch.Diret());
-    if (zipMode && !extractMembers(folder)) {
-        wait.reset();
-        MsgBox(QStringLiteral("You must set a temporary folder (in 'Options' menu) in order to "
-                              "use ZIP files!"),
-               platform::kMsgCritical);
-        return;
+    if (zipMode) {
+        const QString temp =
+            services::GetSetting(QStringLiteral("Settings"), QStringLiteral("temp"));
+        if (!services::FileOrDirExists(temp, false)) {
+            wait.reset();
+            MsgBox(QStringLiteral("You must set a temporary folder (in 'Options' menu) in order "
+                                  "to use ZIP files!"),
+                   platform::kMsgCritical);
+            return;
+        }
+        if (!extraction.create(temp)) {
+            wait.reset();
+            MsgBox(QStringLiteral("Could not write ") + temp, platform::kMsgCritical);
+            return;
+        }
+        extractMembers(extraction);
+        folder = extraction.path();
     }
 
     // The list is not repainted while its selection walks the entries.
@@ -531,26 +626,17 @@ void frmLista::Command2_Click()
         list->setCurrentRow(selected);
     }
     list->setUpdatesEnabled(true);
-    if (zipMode)
-        removeExtractedCopies(folder);
     if (written)
         accept();
 }
 
-// The temporary folder of the settings becomes folder, with every member of the list in it;
-// false when no such folder is set.
-bool frmLista::extractMembers(QString& folder)
+// Every member of the list goes into the extraction folder; a member that cannot be extracted
+// leaves no copy and so counts as no image.
+void frmLista::extractMembers(services::ExtractionFolder& extraction)
 {
-    QString temp = services::GetSetting(QStringLiteral("Settings"), QStringLiteral("temp"));
-    if (!services::FileOrDirExists(temp, false))
-        return false;
-    if (!temp.endsWith(QLatin1Char('/')))
-        temp += QLatin1Char('/');
-    folder = temp;
     const QString archive = m_launch.Diret();
     for (int i = 0; i < m_launch.List1->count(); ++i)
-        services::ZipExtractMember(archive, m_launch.List1->item(i)->text(), folder);
-    return true;
+        extraction.extractMember(archive, m_launch.List1->item(i)->text());
 }
 
 // The entries of the images of the list, in list order. An entry that cannot be opened counts
@@ -583,19 +669,6 @@ bool frmLista::writeList(const QString& path, const QString& script,
                          const std::vector<RomListEntry>& entries)
 {
     return writeWhole(path, platform::Ansi::fromText(expandList(script, entries)));
-}
-
-// Every copy the extraction left in folder goes, read-only ones too.
-void frmLista::removeExtractedCopies(const QString& folder)
-{
-    for (int i = 0; i < m_launch.List1->count(); ++i) {
-        const QString path = folder + m_launch.List1->item(i)->text();
-        if (!liesInside(path, folder) || !QFile::exists(path))
-            continue;
-        QFile::setPermissions(path,
-                              QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
-        QFile::remove(path);
-    }
 }
 
 } // namespace quillon::tools

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -17,6 +18,9 @@ class QPlainTextEdit;
 
 namespace quillon::window {
 class Launch;
+}
+namespace quillon::services {
+class ExtractionFolder;
 }
 namespace quillon::widgets {
 class CmdX;
@@ -34,7 +38,8 @@ class frmLista : public QDialog
 public:
     explicit frmLista(window::Launch& launch);
 
-    // The script box's text with CR LF line breaks, and setting it from such a text.
+    // The script box's text, with the line breaks of the script it was set from and CR LF for
+    // those typed since; setting it keeps every character.
     QString scriptText() const;
     void setScriptText(const QString& script);
 
@@ -104,17 +109,20 @@ private:
     void buildControls();
     void Form_Load();
     void insertToken(const QString& token);
+    void keepLineBreaks();
     void connectItem(QAction* item, void (frmLista::*handler)());
 
     // Create, in its steps.
-    bool extractMembers(QString& folder);
+    void extractMembers(services::ExtractionFolder& extraction);
     std::vector<RomListEntry> readEntries(const QString& folder, const QString& script);
     bool writeList(const QString& path, const QString& script,
                    const std::vector<RomListEntry>& entries);
-    void removeExtractedCopies(const QString& folder);
 
     window::Launch& m_launch;
     bool m_centred = false;
+    // The box's lines at the last change and the line breaks between them.
+    QStringList m_lines;
+    QStringList m_breaks;
 };
 
 } // namespace quillon::tools

@@ -30,52 +30,14 @@ std::array<QString, kTokenCount> tokenValues(const RomListEntry& entry, qint32 c
             standardNumber(total) + QStringLiteral(" Meg")};
 }
 
-// Tokens whose value leads, through the tokens held in values, back into a loop: expanding
-// them again and again would never end.
-std::array<bool, kTokenCount> endlessTokens(const std::array<QString, kTokenCount>& values)
+// The token that starts at position at of part, or -1.
+int tokenAt(const QString& part, qsizetype at)
 {
     const QStringList& tokens = listTokens();
-    std::array<std::array<bool, kTokenCount>, kTokenCount> leads{};
     for (int i = 0; i < kTokenCount; ++i)
-        for (int j = 0; j < kTokenCount; ++j)
-            leads[i][j] = values[i].contains(tokens[j]);
-    // Transitive closure: leads[i][j] when the value of i brings in j, directly or not.
-    for (int k = 0; k < kTokenCount; ++k)
-        for (int i = 0; i < kTokenCount; ++i)
-            if (leads[i][k])
-                for (int j = 0; j < kTokenCount; ++j)
-                    leads[i][j] = leads[i][j] || leads[k][j];
-    std::array<bool, kTokenCount> endless{};
-    for (int i = 0; i < kTokenCount; ++i)
-        for (int j = 0; j < kTokenCount; ++j)
-            if (leads[i][j] && leads[j][j])
-                endless[i] = true;
-    return endless;
-}
-
-bool holdsAny(const QString& text, const std::array<QChar, kTokenCount>& marks)
-{
-    for (QChar mark : marks)
-        if (text.contains(mark))
-            return true;
-    return false;
-}
-
-// Characters that stand in for the values of endless tokens while the passes run; none of them
-// occurs in the part or a value.
-bool chooseStandIns(const QString& part, const std::array<QString, kTokenCount>& values,
-                    std::array<QChar, kTokenCount>& marks)
-{
-    for (char16_t base = 0xE000; base + kTokenCount <= 0xF900; base += kTokenCount) {
-        for (int i = 0; i < kTokenCount; ++i)
-            marks[i] = QChar(char16_t(base + i));
-        bool free = !holdsAny(part, marks);
-        for (const QString& value : values)
-            free = free && !holdsAny(value, marks);
-        if (free)
-            return true;
-    }
-    return false;
+        if (QStringView(part).mid(at).startsWith(tokens[i]))
+            return i;
+    return -1;
 }
 
 } // namespace
@@ -109,37 +71,27 @@ ListScriptParts SplitListScript(const QString& script)
 
 void ExpandListTokens(QString& part, const RomListEntry& entry, qint32 count, qint32 total)
 {
-    const QStringList& tokens = listTokens();
+    // One pass from left to right: each value goes in once and is never searched again, so no
+    // value (or two values side by side) can bring a token back.
     const std::array<QString, kTokenCount> values = tokenValues(entry, count, total);
-    const std::array<bool, kTokenCount> endless = endlessTokens(values);
-    std::array<QChar, kTokenCount> marks{};
-    bool anyEndless = false;
-    for (bool e : endless)
-        anyEndless = anyEndless || e;
-    // Without free stand-ins, endless values are put in as they are and not searched again by
-    // stopping after the first pass.
-    const bool standIns = anyEndless && chooseStandIns(part, values, marks);
-
-    bool replaced = true;
-    while (replaced) {
-        replaced = false;
-        for (int i = 0; i < kTokenCount; ++i) {
-            const qsizetype at = part.indexOf(tokens[i]);
-            if (at < 0)
-                continue;
-            if (endless[i] && standIns)
-                part.replace(at, tokens[i].size(), QString(marks[i]));
-            else
-                part.replace(at, tokens[i].size(), values[i]);
-            replaced = true;
+    QString out;
+    qsizetype done = 0;
+    for (qsizetype at = part.indexOf(QLatin1Char('%')); at >= 0;
+         at = part.indexOf(QLatin1Char('%'), at)) {
+        const int token = tokenAt(part, at);
+        if (token < 0) {
+            ++at;
+            continue;
         }
-        if (anyEndless && !standIns)
-            break;
+        out += QStringView(part).mid(done, at - done);
+        out += values[size_t(token)];
+        at += listTokens()[token].size();
+        done = at;
     }
-    if (standIns)
-        for (int i = 0; i < kTokenCount; ++i)
-            if (endless[i])
-                part.replace(marks[i], values[i]);
+    if (done == 0)
+        return;
+    out += QStringView(part).mid(done);
+    part = out;
 }
 
 QString standardNumber(qint64 value)

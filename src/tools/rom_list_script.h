@@ -55,8 +55,8 @@ ListScriptParts SplitListScript(const QString& script);
 const QStringList& listTokens();
 
 // Replaces every token of part by its value: entry fields, "%roms%" by count and "%size%" by
-// total (megabits) in the "Standard" number format followed by " Meg". Text that a value brings
-// in is searched again, except where a value leads back to its own token, which would never end.
+// total (megabits) in the "Standard" number format followed by " Meg". The part is read once
+// from left to right and the text that a value brings in is never searched for tokens.
 void ExpandListTokens(QString& part, const RomListEntry& entry, qint32 count, qint32 total);
 
 // A whole number with thousands separators and two decimals in the user's number settings.

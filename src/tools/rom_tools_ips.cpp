@@ -119,24 +119,18 @@ void RomTools::mnu_aplicaIPS_Click()
         }
     }
 
-    // The whole patch is checked before the target is touched.
-    const IpsReadResult read = ReadIpsPatch(*patch);
-    if (read.error == IpsReadError::NotIps) {
-        MsgBox(QStringLiteral("The file ") + QFileInfo(patchPath).fileName() +
-                   QStringLiteral(" is not an IPS file!"),
-               kMsgCritical);
-        return;
-    }
-    if (read.error == IpsReadError::Truncated) {
-        MsgBox(QStringLiteral("The IPS file ") + QFileInfo(patchPath).fileName() +
-                   QStringLiteral(" is damaged: it ends inside a record. Nothing was patched."),
-               kMsgCritical);
-        return;
-    }
     std::optional<QByteArray> target = readWholeFile(targetPath);
     if (!target)
         return;
-    applyIpsRecords(*target, read.records);
+    // The whole patch is checked before anything is written; a refused one leaves the file as
+    // it was.
+    const IpsReadError error = ApplyIpsPatch(*target, *patch);
+    if (error != IpsReadError::None) {
+        MsgBox(IpsRefusalText(error, QFileInfo(patchPath).fileName(),
+                              QStringLiteral("Nothing was patched.")),
+               kMsgCritical);
+        return;
+    }
     if (replaceWith(targetPath, *target))
         MsgBox(QStringLiteral("IPS file applyed."), platform::kMsgInformation);
 }

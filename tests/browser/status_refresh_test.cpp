@@ -117,7 +117,7 @@ TEST(StatusRefresh, CaptionsAndCommandsFollowTheEntryClass)
         EXPECT_EQ(l.mnu_delete->isEnabled(), c.deleteCmd);
         EXPECT_EQ(l.mnu_split->isEnabled(), c.split);
         EXPECT_EQ(l.mnu_join->isEnabled(), c.join);
-        EXPECT_EQ(sessions::readOnlyMarker(w.s.panes.chkIPS),
+        EXPECT_EQ(window::readOnlyMarker(w.s.panes.chkIPS),
                   c.readOnly ? QStringLiteral("read") : QString());
         if (c.readOnly) {
             EXPECT_EQ(l.txtarquivo->palette().color(QPalette::WindowText), QColor(255, 0, 0));

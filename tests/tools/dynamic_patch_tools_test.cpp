@@ -119,7 +119,7 @@ TEST_F(DynamicPatchToolsTest, ImportStoresEveryRecordWithTheBytesItReplaces)
     const QByteArray image = QByteArray("0123456789ABCDEF").repeated(4);
     dir.write("game.bin", image);
     const QString patch =
-        dir.write("fix.ips", ips({{0, QByteArray("\x00\x7C", 2)}, {16, "zz"}, {63, "!"}}, "eof"));
+        dir.write("fix.ips", ips({{0, QByteArray("\x00\x7C", 2)}, {16, "zz"}, {63, "!"}}));
     open("game.bin");
     dialogs.answerText(patch);
     dialogs.answerText("fix");
@@ -147,7 +147,7 @@ TEST_F(DynamicPatchToolsTest, ImportStoresEveryRecordWithTheBytesItReplaces)
 TEST_F(DynamicPatchToolsTest, ImportWithTheDefaultBaseNameAndAnEmptyPatch)
 {
     dir.write("game.bin", QByteArray(32, 'x'));
-    const QString patch = dir.write("a.ips", ips({{2, "y"}}, ""));
+    const QString patch = dir.write("a.ips", ips({{2, "y"}}));
     open("game.bin");
     dialogs.answerText(patch);
     dialogs.answerText(patch); // the default text kept
@@ -155,7 +155,7 @@ TEST_F(DynamicPatchToolsTest, ImportWithTheDefaultBaseNameAndAnEmptyPatch)
     EXPECT_EQ(storedNames(), QStringList{"game.bin|" + patch + "0"});
 
     clearPatchSection();
-    const QString empty = dir.write("empty.ips", "PATCH");
+    const QString empty = dir.write("empty.ips", "PATCHEOF");
     dialogs.answerText(empty);
     dialogs.answerText("e");
     emit launch.mnu_ips2dyn->triggered();
@@ -197,13 +197,45 @@ TEST_F(DynamicPatchToolsTest, ImportSkipsRecordsPastTheEndOfTheImage)
 TEST_F(DynamicPatchToolsTest, ImportRefusesADamagedPatch)
 {
     dir.write("game.bin", QByteArray(32, 'x'));
-    const QString patch = dir.write("a.ips", ips({{2, "yy"}}, "").chopped(1));
+    open("game.bin");
+    const struct
+    {
+        QByteArray patch;
+        QString message;
+    } cases[] = {
+        {ips({{2, "yy"}}, "").chopped(1),
+         "The IPS file a.ips is damaged: it ends before its end marker. No dynamic patch was "
+         "generated."},
+        {ips({{2, "yy"}}, ""),
+         "The IPS file a.ips is damaged: it ends before its end marker. No dynamic patch was "
+         "generated."},
+        {ips({{2, "yy"}, {0xFFFFFF, "ab"}}),
+         "The IPS file a.ips is damaged: a record reaches past the first 16 MB. No dynamic patch "
+         "was generated."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        dialogs.messages.clear();
+        const QString patch = dir.write("a.ips", c.patch);
+        dialogs.answerText(patch);
+        dialogs.answerText("p");
+        emit launch.mnu_ips2dyn->triggered();
+        EXPECT_TRUE(storedNames().isEmpty());
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{c.message});
+    }
+}
+
+// A run-length record becomes a patch of its expanded bytes.
+TEST_F(DynamicPatchToolsTest, ImportExpandsARunLengthRecord)
+{
+    dir.write("game.bin", QByteArray("0123456789"));
+    const QString patch =
+        dir.write("r.ips", "PATCH" + QByteArray("\x00\x00\x03\x00\x00\x00\x04r", 8) + "EOF");
     open("game.bin");
     dialogs.answerText(patch);
-    dialogs.answerText("p");
+    dialogs.answerText("r");
     emit launch.mnu_ips2dyn->triggered();
-    EXPECT_TRUE(storedNames().isEmpty());
-    EXPECT_TRUE(dialogs.lastMessage().contains("damaged"));
+    EXPECT_EQ(stored("game.bin|r0"), QByteArray("4|rrrr|3456"));
 }
 
 // ---------------------------------------------------------------- removal

@@ -61,14 +61,16 @@ TEST_F(DynamicPatchStore, StoresRawBytesAndListsByOwnerWithoutRegardToCase)
     EXPECT_EQ(ListRomPatches("game.bin"), (QStringList{"Zed"}));
 }
 
+IpsRecord plainRecord(qint64 offset, const QByteArray& data)
+{
+    return {offset, data.size(), data, 0};
+}
+
 TEST_F(DynamicPatchStore, ImportedNamesListInTextOrder)
 {
-    std::vector<IpsRecord> records;
-    for (int i = 0; i < 12; ++i)
-        records.push_back({i, QByteArray(1, char(i))});
     const QByteArray image(16, 'x');
-    for (const ImportedPatch& p : patchesFromIps(records, image, "fix"))
-        saveDynamicPatch("game.bin", p.name, p.patch);
+    for (int i = 0; i < 12; ++i)
+        saveDynamicPatch("game.bin", patchFromIps(plainRecord(i, "a"), i, image, "fix")->name, {});
     EXPECT_EQ(ListRomPatches("game.bin"),
               (QStringList{"fix0", "fix1", "fix10", "fix11", "fix2", "fix3", "fix4", "fix5", "fix6",
                            "fix7", "fix8", "fix9"}));
@@ -77,19 +79,29 @@ TEST_F(DynamicPatchStore, ImportedNamesListInTextOrder)
 TEST(DynamicPatches, IpsRecordsBecomePatchesWithTheBytesTheyReplace)
 {
     const QByteArray image("0123456789");
-    const std::vector<IpsRecord> records = {
-        {0, QByteArray("\x00\x00", 2)}, {8, "AB"}, {9, "XY"}, {4, "|"}};
-    std::vector<int> outside;
-    const std::vector<ImportedPatch> out = patchesFromIps(records, image, "base ", &outside);
-    ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(out[0].name, "base 0");
-    EXPECT_EQ(out[0].patch, patchAt(1, QByteArray("\x00\x00", 2), "01"));
-    EXPECT_EQ(out[1].name, "base 1");
-    EXPECT_EQ(out[1].patch, patchAt(9, "AB", "89"));
-    // The record running past the end keeps its number free.
-    EXPECT_EQ(out[2].name, "base 3");
-    EXPECT_EQ(out[2].patch, patchAt(5, "|", "4"));
-    EXPECT_EQ(outside, std::vector<int>{2});
+    const struct
+    {
+        IpsRecord record;
+        std::optional<cart::DynamicPatch> patch;
+    } cases[] = {
+        {plainRecord(0, QByteArray("\x00\x00", 2)), patchAt(1, QByteArray("\x00\x00", 2), "01")},
+        {plainRecord(8, "AB"), patchAt(9, "AB", "89")},
+        {plainRecord(4, "|"), patchAt(5, "|", "4")},
+        {{2, 3, {}, 'r'}, patchAt(3, "rrr", "234")}, // run-length
+        {plainRecord(9, "XY"), std::nullopt},        // runs past the end
+        {{9, 2, {}, 'r'}, std::nullopt},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        const std::optional<ImportedPatch> p = patchFromIps(c.record, n, image, "base ");
+        ASSERT_EQ(p.has_value(), c.patch.has_value());
+        if (p) {
+            EXPECT_EQ(p->name, "base " + QString::number(n));
+            EXPECT_EQ(p->patch, *c.patch);
+        }
+        ++n;
+    }
 }
 
 TEST(DynamicPatches, HexHelpers)

@@ -15,7 +15,10 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -243,12 +246,20 @@ TEST_F(FrmListaTest, ZipMembersAreExtractedListedAndRemoved)
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
+    // The user's own files of the members' names lie in the temporary folder: the members go
+    // into a folder of the program's own, and only what was extracted is deleted.
     test::TempFolder temp;
+    const QByteArray mine = image(16, "MINE", "Mine", false, 0x4321);
+    temp.write("a.bin", mine);
+    temp.write("notes.bin", "my notes");
     services::SaveSetting(QStringLiteral("Settings"), QStringLiteral("temp"), temp.path());
     dialogs.messages.clear();
     EXPECT_EQ(create(form), "a.bin 1234 8 Meg");
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"Rom list created!"});
-    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"a.bin", "notes.bin"}));
+    EXPECT_EQ(test::readFile(temp.file("a.bin")), mine);
+    EXPECT_EQ(test::readFile(temp.file("notes.bin")), QByteArray("my notes"));
 }
 
 TEST_F(FrmListaTest, SavedScriptOpensAsTheSameText)
@@ -273,6 +284,42 @@ TEST_F(FrmListaTest, SavedScriptOpensAsTheSameText)
     EXPECT_EQ(dialogs.requests[1].text, "Save Quillon's script");
     EXPECT_EQ(QDir(dialogs.requests[1].file.folder).absolutePath(),
               QDir(roms.path()).absolutePath());
+}
+
+// A script with lone LF and CR line breaks, a no-break space and a trailing break opens and
+// saves byte for byte; edits keep the breaks of the lines they leave alone, and a typed line
+// break is CR LF.
+TEST_F(FrmListaTest, OpenedScriptKeepsItsBytes)
+{
+    launch.setDiret(roms.path());
+    const QByteArray bytes("one\ntwo\rthree\r\n\nfour\xa0\r\r\nfive\n");
+    const QString path = target.write("mixed.qvr", bytes);
+    frmLista form(launch);
+    dialogs.answerText(path);
+    form.mnu_open->trigger();
+    EXPECT_EQ(form.Text1->document()->blockCount(), 8);
+    const QString saved = target.file("saved.qvr");
+    dialogs.answerText(saved);
+    form.mnu_save->trigger();
+    EXPECT_EQ(test::readFile(saved), bytes);
+
+    QTextCursor cursor = form.Text1->textCursor();
+    cursor.setPosition(1); // inside "one": a typed break
+    form.Text1->setTextCursor(cursor);
+    QTest::keyClick(form.Text1, Qt::Key_Return);
+    auto atBlock = [&form](int block, bool end) {
+        const QTextBlock b = form.Text1->document()->findBlockByNumber(block);
+        QTextCursor c = form.Text1->textCursor();
+        c.setPosition(b.position() + (end ? b.length() - 1 : 0));
+        form.Text1->setTextCursor(c);
+    };
+    atBlock(7, false); // "five" joins the empty line before it
+    QTest::keyClick(form.Text1, Qt::Key_Backspace);
+    atBlock(1, true); // behind "ne": joins "two"
+    QTest::keyClick(form.Text1, Qt::Key_Delete);
+    QTest::keyClick(form.Text1, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(form.scriptText().toLatin1(),
+              QByteArray("o\r\nne\r\ntwo\rthree\r\n\nfour\xa0\rfive\n"));
 }
 
 TEST_F(FrmListaTest, InsertItemsReplaceTheSelection)

@@ -91,26 +91,38 @@ TEST_F(RomListScriptTest, PartsWithoutExactTokensStayAsTheyAre)
         EXPECT_EQ(expanded(part, entry), part);
 }
 
-TEST_F(RomListScriptTest, RepeatedTokensAndTokensInValuesAreReplaced)
+// Each value goes in once and is never searched again: not a token inside it, nor one that it
+// spells together with the next value or the script text beside it.
+TEST_F(RomListScriptTest, ValuesAreNeverSearchedForTokens)
 {
-    RomListEntry entry;
-    entry.file = "x%crc%.bin"; // %crc% comes later in the order: same pass
-    entry.crc = "BEEF";
-    entry.romtype = "t%file%"; // %file% comes earlier: next pass
-    EXPECT_EQ(expanded("%file% %file% %romtype% %file%", entry),
-              "xBEEF.bin xBEEF.bin txBEEF.bin xBEEF.bin");
-}
-
-// A value that leads back to its own token is put in once and not searched again.
-TEST_F(RomListScriptTest, ValuesLeadingBackToThemselvesEnd)
-{
-    RomListEntry entry;
-    entry.file = "a%file%b";
-    entry.namedomestic = "%nameoverseas%";
-    entry.nameoverseas = "<%namedomestic%>";
-    entry.crc = "1234";
-    EXPECT_EQ(expanded("%file% %crc% %namedomestic% %file%", entry),
-              "a%file%b 1234 %nameoverseas% a%file%b");
+    const struct
+    {
+        const char* what;
+        const char* part;
+        const char* domestic;
+        const char* overseas;
+        const char* file;
+        const char* result;
+    } cases[] = {
+        {"repeated token", "%file% %file%", "", "", "a.bin", "a.bin a.bin"},
+        {"token inside a value", "%file% %namedomestic%", "%file%", "", "x%crc%.bin",
+         "x%crc%.bin %file%"},
+        {"token across two values", "%namedomestic%%nameoverseas%", "%cr", "c%", "", "%crc%"},
+        {"tokens that would re-form each other", "%namedomestic%%nameoverseas%%", "%nameoverseas",
+         "%%namedomestic", "", "%nameoverseas%%namedomestic%"},
+        {"token across a value and the script", "%file%rc%", "", "", "%c", "%crc%"},
+        {"overlapping tokens: the first one wins", "%crc%io%", "", "", "", "BEEFio%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RomListEntry entry;
+        entry.namedomestic = QString::fromUtf8(c.domestic);
+        entry.nameoverseas = QString::fromUtf8(c.overseas);
+        entry.file = QString::fromUtf8(c.file);
+        entry.crc = "BEEF";
+        entry.io = "Joypad";
+        EXPECT_EQ(expanded(c.part, entry), QString::fromUtf8(c.result));
+    }
 }
 
 TEST_F(RomListScriptTest, LeadingNumberOfASizeText)

@@ -468,9 +468,15 @@ TEST_F(RomToolsTest, ApplyIpsPatchesTheChosenFile)
         QString message;
     } cases[] = {
         {"complete", "PATCH" + records + "EOF", "axydef", "IPS file applyed."},
-        {"without marker", "PATCH" + records, "axydef", "IPS file applyed."},
+        {"trailing size", "PATCH" + records + "EOF" + QByteArray("\x00\x00\x04", 3), "axyd",
+         "IPS file applyed."},
+        {"without marker", "PATCH" + records, "abcdef",
+         "The IPS file p.ips is damaged: it ends before its end marker. Nothing was patched."},
         {"cut short", "PATCH" + records.left(6), "abcdef",
-         "The IPS file p.ips is damaged: it ends inside a record. Nothing was patched."},
+         "The IPS file p.ips is damaged: it ends before its end marker. Nothing was patched."},
+        {"past 16 MB", "PATCH" + QByteArray("\xFF\xFF\xFF\x00\x02xy", 7) + "EOF", "abcdef",
+         "The IPS file p.ips is damaged: a record reaches past the first 16 MB. Nothing was "
+         "patched."},
         {"no header", "PATCX" + records + "EOF", "abcdef", "The file p.ips is not an IPS file!"},
     };
     launch.setDiret(dir.path());

@@ -1,0 +1,92 @@
+#include "services/extraction_folder.h"
+
+#include "services/file_helpers.h"
+#include "services/zip_access.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace quillon::services {
+
+bool ExtractionFolder::create(const QString& temp)
+{
+    QTemporaryDir folder(GetCurrentFolder(temp) + QStringLiteral("quillon-XXXXXX"));
+    if (!folder.isValid())
+        return false;
+    folder.setAutoRemove(false);
+    m_path = folder.path();
+    m_files.clear();
+    return true;
+}
+
+QString ExtractionFolder::path() const
+{
+    return m_path.isEmpty() ? QString() : m_path + QLatin1Char('/');
+}
+
+bool ExtractionFolder::extractMember(const QString& archive, const QString& member)
+{
+    if (!isValid())
+        return false;
+    const bool extracted = ZipExtractMember(archive, member, path());
+    const QString file = path() + member;
+    if (QFileInfo(file).isFile() && !m_files.contains(file))
+        m_files << file;
+    recordExtracted();
+    return extracted;
+}
+
+void ExtractionFolder::recordExtracted()
+{
+    if (!isValid())
+        return;
+    QStringList found;
+    QDirIterator it(m_path, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    found.sort();
+    for (const QString& file : std::as_const(found)) {
+        if (!m_files.contains(file))
+            m_files << file;
+    }
+}
+
+QStringList ExtractionFolder::remove()
+{
+    QStringList failed;
+    for (const QString& file : std::as_const(m_files)) {
+        const QFileInfo info(file);
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        // A link goes itself; what it points to keeps its permissions.
+        if (!info.isSymLink())
+            QFile::setPermissions(file,
+                                  QFile::permissions(file) | QFile::ReadOwner | QFile::WriteOwner);
+        if (!QFile::remove(file))
+            failed << file;
+    }
+    m_files.clear();
+    if (!isValid())
+        return failed;
+    // The folders the members brought, deepest first, then the folder itself; a folder that
+    // still holds something (an emulator's saves) stays.
+    QStringList folders;
+    QDirIterator it(m_path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders << it.next();
+    std::sort(folders.begin(), folders.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& folder : std::as_const(folders))
+        QDir().rmdir(folder);
+    QDir().rmdir(m_path);
+    return failed;
+}
+
+} // namespace quillon::services

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quillon::services {
+
+// A fresh folder of the program's own inside the temporary folder, for members extracted from a
+// ZIP archive. It records every file extracted into it; removal deletes exactly those, the
+// folders they brought and then itself when nothing else is left in it. A file that lay in the
+// temporary folder before, or that another program put into this one, is never touched.
+class ExtractionFolder
+{
+public:
+    // Makes the folder inside temp, an existing folder; false when it cannot be made.
+    bool create(const QString& temp);
+    bool isValid() const { return !m_path.isEmpty(); }
+    // The folder, ending in "/"; empty before create.
+    QString path() const;
+
+    // Extracts the member as path() + member and records what it wrote; false as
+    // ZipExtractMember answers.
+    bool extractMember(const QString& archive, const QString& member);
+    // Records the files now in the folder that are not recorded yet, after an extraction made
+    // by other means (such as the further volumes of a split set).
+    void recordExtracted();
+    // The recorded files, in the order they were recorded.
+    const QStringList& files() const { return m_files; }
+
+    // Deletes the recorded files, read-only ones too, then the folders that are left empty;
+    // answers the files that could not be deleted.
+    QStringList remove();
+
+private:
+    QString m_path; // without a trailing "/"
+    QStringList m_files;
+};
+
+} // namespace quillon::services
