@@ -3,6 +3,7 @@
 
 #include "layout/interface_settings.h"
 #include "layout/lock_values.h"
+#include "platform/close_by_code.h"
 #include "platform/process_folder.h"
 #include "platform/user_dialogs.h"
 #include "platform/vb_string.h"
@@ -229,12 +230,9 @@ void Launch::shutdown()
         else if (!selectedEntry().isEmpty())
             hooks.saveEmuOptions(QStringLiteral("Cartridge"));
     }
-    if (mnu_preview->isChecked()) {
-        if (auto* preview = findTopLevel(QStringLiteral("frmPic"))) {
-            preview->setProperty("closingByCode", true);
-            preview->close();
-        }
-    }
+    // The preview stores its position as it closes.
+    if (mnu_preview->isChecked())
+        platform::closeByCode(findTopLevel(QStringLiteral("frmPic")));
     SaveSetting(kSettings, QStringLiteral("LaunchX"), QString::number(formLeftTwips()));
     SaveSetting(kSettings, QStringLiteral("LaunchY"), QString::number(formTopTwips()));
     if (hooks.releaseTrackbars)
@@ -242,13 +240,10 @@ void Launch::shutdown()
     if (hooks.releaseTabStrip)
         hooks.releaseTabStrip();
     Timer1->stop();
-    // Every other window closes once; windows that refuse a user close take the flag as
-    // "closed by code".
+    // Every other window closes once, by code: those that refuse the user's close accept it.
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w != this && w->isVisible() && !qobject_cast<QMenu*>(w)) {
-            w->setProperty("closingByCode", true);
-            w->close();
-        }
+        if (w != this && w->isVisible() && !qobject_cast<QMenu*>(w))
+            platform::closeByCode(w);
     }
     // Launches still waiting for their emulator clean up before the program goes.
     if (hooks.finishPendingLaunches)
@@ -259,6 +254,10 @@ void Launch::closeEvent(QCloseEvent* event)
 {
     shutdown();
     event->accept();
+    // The program ends with its main window, whatever loop is running and whatever window is
+    // left.
+    if (endProgram)
+        endProgram();
 }
 
 // ---------------------------------------------------------------- keys
