@@ -300,7 +300,8 @@ TEST_F(ProgramExitX11, SignalDuringThePathLaunchRestoresTheImageAndLeavesTheEmul
     TempFolder roms, emus, log;
     const QByteArray original = romImage(0x4000, 7);
     const QString image = roms.write(QStringLiteral("game.bin"), original);
-    const QString emulator = emus.file(QStringLiteral("genem.exe"));
+    // A name no running check takes for an emulator, so programs of other tests ask nothing.
+    const QString emulator = emus.file(QStringLiteral("sleeper.exe"));
     ASSERT_TRUE(quillon::test::writeScript(emulator, kSleepingEmulator));
     services::SaveSetting(kSettings, QStringLiteral("Genem"), emulator);
     services::SaveSetting(kSettings, QStringLiteral("ativapatch"), QStringLiteral("1"));
