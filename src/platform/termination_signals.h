@@ -8,10 +8,11 @@
 // and no loop has to return first. Children (the emulators) go on running.
 namespace quillon::platform {
 
-// Call once, after the application object exists. beforeExit gets at most kEndGraceMs to do
-// its work; should it hang (a message box nobody answers), the process exits all the same.
-void endOnTerminationSignals(std::function<void()> beforeExit);
-
+// The time the work before the end may take; should it hang (a message box nobody answers),
+// the process exits all the same.
 inline constexpr int kEndGraceMs = 1000;
+
+// Call once, after the application object exists.
+void endOnTerminationSignals(std::function<void()> beforeExit);
 
 } // namespace quillon::platform
