@@ -1,11 +1,12 @@
-#include "app/attach_controllers.h"
 #include "window/launch.h"
+#include "app/attach_controllers.h"
 #include "platform/resources.h"
 #include "platform/termination_signals.h"
 #include "sessions/launch_sequence.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -20,19 +21,32 @@ int main(int argc, char* argv[])
     font.setPointSizeF(std::min(font.pointSizeF(), 8.0));
     font.setStretch(QFont::SemiCondensed);
     QApplication::setFont(font);
-    quillon::platform::quitOnTerminationSignals();
 
     QStringList args = QApplication::arguments();
     args.removeFirst();
     quillon::window::Launch window;
     const auto controllers = quillon::app::attachControllers(window);
+    const QPointer<quillon::sessions::LaunchSequence> launches(controllers.launches);
+
+    // A signal ends the program from any state: the unload steps (skipped on the start with a
+    // path), then the clean-up of every launch still waiting for its emulator.
+    quillon::platform::endOnTerminationSignals([&window, launches] {
+        window.shutdown();
+        if (launches)
+            launches->finishPendingLaunches();
+    });
+    // Closing the window ends every loop that runs, the wait for an emulator included; the
+    // waiting launches clean up as they return.
+    bool windowClosed = false;
+    window.endProgram = [&windowClosed] {
+        windowClosed = true;
+        QCoreApplication::exit(0);
+    };
+
     // A start with a path launches it and ends here, without the unload steps.
     if (!window.startUp(args))
-        return controllers.launches->lastOpenFailed() ? 1 : 0;
-    if (quillon::platform::terminationRequested()) {
-        window.shutdown();
+        return launches && launches->lastOpenFailed() ? 1 : 0;
+    if (windowClosed)
         return 0;
-    }
-    // Closing the window, quitting and SIGTERM all reach Launch::shutdown once.
     return QApplication::exec();
 }

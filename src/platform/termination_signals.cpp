@@ -4,7 +4,9 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace quillon::platform {
@@ -12,7 +14,7 @@ namespace quillon::platform {
 namespace {
 
 int g_pipe[2] = {-1, -1};
-bool g_requested = false;
+std::function<void()> g_beforeExit;
 
 void onSignal(int)
 {
@@ -21,20 +23,54 @@ void onSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
 }
 
+void onGraceExpired(int)
+{
+    ::_exit(0);
+}
+
+// The end's work may not take longer than the grace time.
+void armGraceTimer()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onGraceExpired;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, nullptr);
+    itimerval timer{};
+    timer.it_value.tv_sec = kEndGraceMs / 1000;
+    timer.it_value.tv_usec = (kEndGraceMs % 1000) * 1000;
+    ::setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+void endNow()
+{
+    static bool ending = false;
+    // A signal that arrives while the end's work runs (inside a loop it opened) changes nothing.
+    if (ending)
+        return;
+    ending = true;
+    armGraceTimer();
+    if (g_beforeExit)
+        g_beforeExit();
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
 } // namespace
 
-void quitOnTerminationSignals()
+void endOnTerminationSignals(std::function<void()> beforeExit)
 {
     if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
+    g_beforeExit = std::move(beforeExit);
     auto* notifier =
         new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char buffer[16];
         while (::read(g_pipe[0], buffer, sizeof buffer) > 0) {
         }
-        g_requested = true;
-        QCoreApplication::quit();
+        endNow();
     });
     struct sigaction action
     {
@@ -44,11 +80,6 @@ void quitOnTerminationSignals()
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);
-}
-
-bool terminationRequested()
-{
-    return g_requested;
 }
 
 } // namespace quillon::platform

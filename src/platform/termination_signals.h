@@ -1,14 +1,18 @@
 #pragma once
 
-// SIGTERM, SIGINT and SIGHUP end the program the orderly way: they quit the application's
-// event loop (so aboutToQuit runs) instead of killing the process on the spot.
+#include <functional>
+
+// SIGTERM, SIGINT and SIGHUP end the program from whatever event loop is running when they
+// arrive: the main loop, a dialog's or message box's, the wait for an emulator. The work given
+// runs once, then the process exits with code 0 on the spot, so no window can refuse the end
+// and no loop has to return first. Children (the emulators) go on running.
 namespace quillon::platform {
 
-// Call once, after the application object exists.
-void quitOnTerminationSignals();
+// The time the work before the end may take; should it hang (a message box nobody answers),
+// the process exits all the same.
+inline constexpr int kEndGraceMs = 1000;
 
-// True once such a signal has arrived; a quit during start-up (inside a dialog's own loop) is
-// otherwise forgotten by the main loop that starts after it.
-bool terminationRequested();
+// Call once, after the application object exists.
+void endOnTerminationSignals(std::function<void()> beforeExit);
 
 } // namespace quillon::platform

@@ -1,5 +1,6 @@
 #include "services/frm_entra_dados.h"
 
+#include "platform/close_by_code.h"
 #include "services/frm_design.h"
 #include "widgets/menu_bitmaps.h"
 
@@ -86,7 +87,7 @@ void frmEntraDados::closeEvent(QCloseEvent* event)
 
 void frmEntraDados::Form_QueryUnload(QCloseEvent* event)
 {
-    if (m_unloading) {
+    if (m_unloading || platform::isClosingByCode(this)) {
         event->accept();
         return;
     }

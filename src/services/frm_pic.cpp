@@ -1,5 +1,6 @@
 #include "services/frm_pic.h"
 
+#include "platform/close_by_code.h"
 #include "services/frm_design.h"
 #include "services/settings_store.h"
 #include "widgets/menu_bitmaps.h"
@@ -145,7 +146,8 @@ void frmPic::savePosition()
 
 void frmPic::closeEvent(QCloseEvent* event)
 {
-    if (!m_closingByProgram) {
+    // The user cannot close the window; the program (Unload, its shut-down) can.
+    if (!m_closingByProgram && !platform::isClosingByCode(this)) {
         event->ignore();
         return;
     }

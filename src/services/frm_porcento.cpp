@@ -1,5 +1,6 @@
 #include "services/frm_porcento.h"
 
+#include "platform/close_by_code.h"
 #include "services/frm_design.h"
 #include "widgets/cmdx.h"
 #include "widgets/menu_bitmaps.h"
@@ -149,7 +150,7 @@ void frmPorcento::reject()
 
 void frmPorcento::closeEvent(QCloseEvent* event)
 {
-    if (m_unloading) {
+    if (m_unloading || platform::isClosingByCode(this)) {
         event->accept();
         return;
     }

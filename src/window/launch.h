@@ -125,9 +125,11 @@ public:
     // The load step; answers false when the program is to end at once (a start with a path).
     bool startUp(const QStringList& args);
     // The unload step; runs once, later calls do nothing. Called from the window's close,
-    // the application's quit and SIGTERM.
+    // the application's quit and the termination signals.
     void shutdown();
     bool isShutDown() const { return m_shutDown; }
+    // Runs after the window has closed (its unload step done); the program ends itself here.
+    std::function<void()> endProgram;
 
     SessionsHooks hooks;
     BrowserHooks browserHooks;

@@ -1,6 +1,7 @@
 // The main window's load and unload steps, its frame layout, the tray and the refresh key.
 #include "window/launch.h"
 
+#include "platform/close_by_code.h"
 #include "platform/process_folder.h"
 #include "platform/user_dialogs.h"
 #include "platform/vb_string.h"
@@ -231,12 +232,9 @@ void Launch::shutdown()
         else if (!selectedEntry().isEmpty())
             hooks.saveEmuOptions(QStringLiteral("Cartridge"));
     }
-    if (mnu_preview->isChecked()) {
-        if (auto* preview = findTopLevel(QStringLiteral("frmPic"))) {
-            preview->setProperty("closingByCode", true);
-            preview->close();
-        }
-    }
+    // The preview stores its position as it closes.
+    if (mnu_preview->isChecked())
+        platform::closeByCode(findTopLevel(QStringLiteral("frmPic")));
     SaveSetting(kSettings, QStringLiteral("LaunchX"), QString::number(formLeftTwips()));
     SaveSetting(kSettings, QStringLiteral("LaunchY"), QString::number(formTopTwips()));
     if (hooks.releaseTrackbars)
@@ -244,13 +242,10 @@ void Launch::shutdown()
     if (hooks.releaseTabStrip)
         hooks.releaseTabStrip();
     Timer1->stop();
-    // Every other window closes once; windows that refuse a user close take the flag as
-    // "closed by code".
+    // Every other window closes once, by code: those that refuse the user's close accept it.
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w != this && w->isVisible() && !qobject_cast<QMenu*>(w)) {
-            w->setProperty("closingByCode", true);
-            w->close();
-        }
+        if (w != this && w->isVisible() && !qobject_cast<QMenu*>(w))
+            platform::closeByCode(w);
     }
     // Launches still waiting for their emulator clean up before the program goes.
     if (hooks.finishPendingLaunches)
@@ -261,6 +256,10 @@ void Launch::closeEvent(QCloseEvent* event)
 {
     shutdown();
     event->accept();
+    // The program ends with its main window, whatever loop is running and whatever window is
+    // left.
+    if (endProgram)
+        endProgram();
 }
 
 // ---------------------------------------------------------------- keys

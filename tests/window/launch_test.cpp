@@ -4,13 +4,18 @@
 
 #include "window/rom_listing.h"
 #include "layout/lock_values.h"
+#include "platform/close_by_code.h"
 #include "platform/process_folder.h"
+#include "services/frm_entra_dados.h"
+#include "services/frm_pic.h"
+#include "services/frm_porcento.h"
 #include "services/settings_store.h"
 #include "services/zip_access.h"
 #include "widgets/tray_icon.h"
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -414,15 +419,38 @@ TEST_F(LaunchTest, ExitSavesOptionsOnlyWhenAsked)
     }
 }
 
+// Windows that refuse the user's close (the preview, an unfinished progress window, the text
+// entry) close with the main window; the preview stores its place as it goes.
 TEST_F(LaunchTest, ShutDownClosesTheOtherWindowsByCode)
 {
     auto window = started();
     QWidget other;
     other.setObjectName(QStringLiteral("frmProp"));
     other.show();
+    QPointer<services::frmPic> preview = new services::frmPic(window.get());
+    preview->move(40, 60);
+    QPointer<services::frmPorcento> progress = new services::frmPorcento(window.get());
+    progress->show();
+    progress->setProgresso(50);
+    QPointer<services::frmEntraDados> entry = new services::frmEntraDados(window.get());
+    entry->show();
+    const QList<QWidget*> refusing = {preview.data(), progress.data(), entry.data()};
+    for (QWidget* w : refusing) {
+        w->close();
+        ASSERT_TRUE(w->isVisible()) << w->metaObject()->className() << " refuses the user";
+    }
+
     window->close();
     EXPECT_FALSE(other.isVisible());
-    EXPECT_TRUE(other.property("closingByCode").toBool());
+    EXPECT_TRUE(platform::isClosingByCode(&other));
+    for (QWidget* w : refusing)
+        EXPECT_TRUE(!w || !w->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull()) << "the preview is closed and released";
+    EXPECT_EQ(services::GetSetting(QStringLiteral("Settings"), QStringLiteral("prevX")),
+              QStringLiteral("600"));
+    EXPECT_EQ(services::GetSetting(QStringLiteral("Settings"), QStringLiteral("prevY")),
+              QStringLiteral("900"));
 }
 
 // ---------------------------------------------------------------- interface lock

@@ -1,0 +1,27 @@
+#include "platform/close_by_code.h"
+
+#include <QVariant>
+#include <QWidget>
+
+namespace quillon::platform {
+
+namespace {
+
+constexpr char kClosingByCode[] = "closingByCode";
+
+} // namespace
+
+void closeByCode(QWidget* window)
+{
+    if (!window)
+        return;
+    window->setProperty(kClosingByCode, true);
+    window->close();
+}
+
+bool isClosingByCode(const QWidget* window)
+{
+    return window && window->property(kClosingByCode).toBool();
+}
+
+} // namespace quillon::platform
