@@ -1,5 +1,5 @@
-#include "window/launch.h"
 #include "app/attach_controllers.h"
+#include "window/launch.h"
 #include "platform/resources.h"
 #include "platform/termination_signals.h"
 #include "sessions/launch_sequence.h"
@@ -28,12 +28,13 @@ int main(int argc, char* argv[])
     const auto controllers = quillon::app::attachControllers(window);
     const QPointer<quillon::sessions::LaunchSequence> launches(controllers.launches);
 
-    // A signal ends the program from any state: the unload steps (skipped on the start with a
-    // path), then the clean-up of every launch still waiting for its emulator.
+    // A signal ends the program from any state: first the clean-up of every launch still
+    // waiting for its emulator (the user's images come first), then the unload steps (skipped
+    // on the start with a path).
     quillon::platform::endOnTerminationSignals([&window, launches] {
-        window.shutdown();
         if (launches)
             launches->finishPendingLaunches();
+        window.shutdown();
     });
     // Closing the window ends every loop that runs, the wait for an emulator included; the
     // waiting launches clean up as they return.
