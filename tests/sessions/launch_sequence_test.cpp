@@ -76,6 +76,23 @@ TEST_F(LaunchSequenceTest, GenecystSeesItsGenIniWithTheKeptLines)
     EXPECT_EQ(argvOf("genecyst.exe"), (QStringList{"-run", roms.file("game.bin"), "-hidegui"}));
 }
 
+TEST_F(LaunchSequenceTest, AGenIniThatCannotBeWrittenStopsGenecyst)
+{
+    roms.write("game.bin", romImage(0x4000));
+    ASSERT_TRUE(QDir().mkpath(emuFolder("Genecyst") + "/gen.ini"));
+    select(roms.path(), "game.bin");
+    showPane(GenecystPane);
+    sequence->CmdLaunch_Click();
+    EXPECT_TRUE(argvOf("genecyst.exe").isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].style, platform::kMsgCritical);
+    const QString text = dialogs.messages[0].text;
+    EXPECT_TRUE(text.startsWith("Genecyst was not started: its options could not be written to " +
+                                emuFolder("Genecyst") + "/gen.ini ("))
+        << text.toStdString();
+    EXPECT_EQ(sequence->pendingLaunches(), 0);
+}
+
 TEST_F(LaunchSequenceTest, AnyFileNameArrivesAsOneArgumentWithoutAShell)
 {
     const QString name = QStringLiteral("-a \"b\" c;$(touch pwned) 'd'.bin");
