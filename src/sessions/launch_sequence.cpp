@@ -158,7 +158,7 @@ void LaunchSequence::CmdLaunch_Click()
     s.zipMode = l.isZipMode();
     const QString location = l.Diret();
     if (s.zipMode) {
-        if (!extractMember(s, location, entry))
+        if (!extractMember(s, location, entry, l.selectedMemberOccurrence()))
             return;
     } else {
         s.imagePath = services::GetCurrentFolder(location) + entry;
@@ -171,8 +171,13 @@ void LaunchSequence::CmdLaunch_Click()
     }
     s.typeCode = cart::GetRomType(s.image);
     if (s.zipMode && s.typeCode == cart::kTypeSplitFirst) {
-        services::ExtractSplitVolumes(s.imagePath, s.privateFolder + QLatin1Char('/'), location);
+        const QString failure = services::ExtractSplitVolumes(
+            s.imagePath, s.privateFolder + QLatin1Char('/'), location);
         recordExtracted(s);
+        if (!failure.isEmpty()) {
+            MsgBox(failure, kMsgCritical);
+            return;
+        }
     }
     if (!passesTypeRules(s))
         return;
@@ -195,8 +200,10 @@ void LaunchSequence::CmdLaunch_Click()
 }
 
 // The member goes into a fresh folder of its own inside the temporary folder, so no file that
-// lies there already is overwritten or later deleted.
-bool LaunchSequence::extractMember(LaunchSession& s, const QString& archive, const QString& member)
+// lies there already is overwritten or later deleted. A failed extraction is reported with its
+// cause and stops the launch.
+bool LaunchSequence::extractMember(LaunchSession& s, const QString& archive, const QString& member,
+                                   int occurrence)
 {
     const QString temp = services::GetSetting(kSectionSettings, QStringLiteral("temp"));
     if (temp.isEmpty() || !platform::FileOrDirExists(temp, false)) {
@@ -207,13 +214,20 @@ bool LaunchSequence::extractMember(LaunchSession& s, const QString& archive, con
     }
     QTemporaryDir folder(services::GetCurrentFolder(temp) + QStringLiteral("quillon-XXXXXX"));
     folder.setAutoRemove(false);
-    if (folder.isValid()) {
-        s.privateFolder = folder.path();
-        s.imagePath = s.privateFolder + QLatin1Char('/') + member;
-        services::ZipExtractMember(archive, member, s.privateFolder + QLatin1Char('/'));
-        recordExtracted(s);
+    if (!folder.isValid()) {
+        MsgBox(QStringLiteral("Error extracting %1: %2").arg(member, folder.errorString()),
+               kMsgCritical);
+        return false;
     }
-    // A failed extraction leaves no file: the open that follows reports it.
+    s.privateFolder = folder.path();
+    s.imagePath = s.privateFolder + QLatin1Char('/') + member;
+    const services::ZipExtraction extracted =
+        services::ExtractZipMember(archive, member, s.privateFolder + QLatin1Char('/'), occurrence);
+    recordExtracted(s);
+    if (!extracted.ok()) {
+        MsgBox(extracted.message, kMsgCritical);
+        return false;
+    }
     return true;
 }
 

@@ -3,9 +3,12 @@
 #include "cart/image_builders.h"
 #include "cart/rom_layout.h"
 #include "platform/unzip_fixture.h"
+#include "services/settings_store.h"
+#include "services/zip_access.h"
 #include "sessions/launch_standins.h"
 #include "sessions/patch_journal.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -315,17 +318,56 @@ TEST_F(LaunchSequenceTest, ZipWithoutATemporaryFolderStops)
                                      "order to use ZIP files!");
 }
 
-TEST_F(LaunchSequenceTest, MemberThatCannotBeExtractedIsAMissingRom)
+TEST_F(LaunchSequenceTest, MemberThatCannotBeExtractedStopsWithItsCause)
 {
-    quillon::test::ZipEntry broken{"bad.bin", romImage(0x4000)};
-    broken.encrypted = true;
-    const QString zip = roms.write("set.zip", quillon::test::makeZip({broken}));
+    quillon::test::ZipEntry locked{"locked.bin", romImage(0x4000)};
+    locked.encrypted = true;
+    const QString zip =
+        roms.write("set.zip", quillon::test::makeZip({locked, {"big.bin", romImage(0x4000)}}));
     services::SaveSetting(kSectionSettings, "temp", temp.path());
-    select(zip, "bad.bin");
-    sequence->CmdLaunch_Click();
-    EXPECT_EQ(dialogs.lastMessage(), kRomMissingMessage);
+    services::setZipFreeSpaceQuery([](const QString&) { return qint64(100); });
+    const auto restore = qScopeGuard([] { services::setZipFreeSpaceQuery(nullptr); });
+    const struct
+    {
+        const char* entry;
+        QString start;
+        QString end;
+    } cases[] = {
+        {"locked.bin", "locked.bin is encrypted and can't be extracted!", ""},
+        {"big.bin",
+         "Not enough free space to extract big.bin: it needs 16384 bytes, and " + temp.path() +
+             "/quillon-",
+         "/ has only 100 bytes free!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        select(zip, c.entry);
+        sequence->CmdLaunch_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_TRUE(dialogs.messages[0].text.startsWith(c.start))
+            << dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].text.endsWith(c.end));
+        EXPECT_EQ(dialogs.messages[0].style, platform::kMsgCritical);
+        EXPECT_TRUE(QDir(temp.path()).isEmpty());
+        EXPECT_TRUE(argvOf("genem.exe").isEmpty());
+    }
+}
+
+TEST_F(LaunchSequenceTest, EachOfTwoMembersOfOneNameLaunchesItself)
+{
+    const QByteArray first = romImage(0x4000, 1);
+    const QByteArray second = romImage(0x4000, 2);
+    const QString zip =
+        roms.write("dup.zip", quillon::test::makeZip({{"dup.bin", first}, {"dup.bin", second}}));
+    services::SaveSetting(kSectionSettings, "temp", temp.path());
+    select(zip, "dup.bin");
+    for (const int row : {1, 0}) {
+        window->List1->setCurrentRow(row);
+        sequence->CmdLaunch_Click();
+        EXPECT_EQ(imageSeenBy("genem.exe"), row == 0 ? first : second) << row;
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
     EXPECT_TRUE(QDir(temp.path()).isEmpty());
-    EXPECT_TRUE(argvOf("genem.exe").isEmpty());
 }
 
 TEST_F(LaunchSequenceTest, ChangingTheLocationDuringTheRunLeavesTheRomIntact)
