@@ -353,9 +353,8 @@ ZipExtraction ExtractZipMember(const QString& archive, const QString& member, co
     if (free >= 0 && found->size > free)
         return failed(ZipFailure::NoSpace,
                       QStringLiteral("Not enough free space to extract %1: it needs %2 bytes, and "
-                                     "%3 has only %4 bytes free!")
-                          .arg(member, QString::number(found->size),
-                               QDir::toNativeSeparators(folder), QString::number(free)));
+                                     "only %3 bytes are free!")
+                          .arg(member, QString::number(found->size), QString::number(free)));
     const std::vector<uint32_t> occurrences{uint32_t(occurrence)};
     const long result = runUnzip(archive, {member}, folder, true, false, &occurrences);
     if (result <= 0)

@@ -3,9 +3,11 @@
 #include "browser/launch_fixture.h"
 #include "services/registry_access.h"
 #include "services/settings_store.h"
+#include "services/zip_access.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 namespace quillon::browser::test {
 
@@ -129,6 +131,34 @@ TEST_F(FavoritesTest, ZipMemberRunsFromAPrivateCopy)
               QStringList{"sonic.bin"});
     EXPECT_EQ(temp.read("sonic.bin"), QByteArray("keep me"));
     EXPECT_EQ(window->Diret(), folder.file("games.zip"));
+}
+
+TEST_F(FavoritesTest, ZipMemberThatCannotBeExtractedIsReportedNotRemoved)
+{
+    folder.write("games.zip", zipOf({"sonic.bin"}));
+    quillon::test::TempFolder temp;
+    setSetting(QStringLiteral("temp"), temp.path());
+    auto window = open(folder.file("games.zip"));
+    services::SaveSetting(kFavoriteSection, "Sonic", folder.file("games.zip") + "//sonic.bin");
+    services::SaveSetting(kFavoriteSection, "Gone", folder.file("games.zip") + "//gone.bin");
+    favorites->RefreshFavoritesMenu();
+    ASSERT_EQ(captions(*window), (QStringList{"Gone", "Sonic"}));
+
+    services::setZipFreeSpaceQuery([](const QString&) { return qint64(5); });
+    const auto restore = qScopeGuard([] { services::setZipFreeSpaceQuery(nullptr); });
+    window->mnu_fav[1]->trigger();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Not enough free space to extract sonic.bin: it "
+                                                  "needs 17 bytes, and only 5 bytes are free!"});
+    EXPECT_EQ(dialogs.messages.back().style, platform::kMsgCritical);
+    EXPECT_EQ(captions(*window), (QStringList{"Gone", "Sonic"}));
+
+    // A member the archive no longer holds still makes the favorite stale.
+    dialogs.answer(platform::kAnswerYes);
+    window->mnu_fav[0]->trigger();
+    EXPECT_EQ(dialogs.lastMessage(), "Rom not found, remove favorite from menu?");
+    EXPECT_EQ(captions(*window), QStringList{"Sonic"});
+    EXPECT_TRUE(launched.isEmpty());
+    EXPECT_TRUE(QDir(temp.path()).isEmpty());
 }
 
 } // namespace quillon::browser::test

@@ -243,8 +243,7 @@ TEST_F(ZipAccess, AMemberLargerThanTheFreeSpaceIsRefusedBeforeWriting)
     const ZipExtraction refused = ExtractZipMember(zip, "big.bin", out());
     EXPECT_EQ(refused.failure, ZipFailure::NoSpace);
     EXPECT_EQ(refused.message, "Not enough free space to extract big.bin: it needs 70000 bytes, "
-                               "and " +
-                                   out() + " has only 69999 bytes free!");
+                               "and only 69999 bytes are free!");
     EXPECT_EQ(asked, QStringList{out()});
     EXPECT_FALSE(ZipExtractMember(zip, "big.bin", out()));
     EXPECT_TRUE(

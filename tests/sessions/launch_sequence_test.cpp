@@ -330,24 +330,18 @@ TEST_F(LaunchSequenceTest, MemberThatCannotBeExtractedStopsWithItsCause)
     const struct
     {
         const char* entry;
-        QString start;
-        QString end;
+        const char* message;
     } cases[] = {
-        {"locked.bin", "locked.bin is encrypted and can't be extracted!", ""},
-        {"big.bin",
-         "Not enough free space to extract big.bin: it needs 16384 bytes, and " + temp.path() +
-             "/quillon-",
-         "/ has only 100 bytes free!"},
+        {"locked.bin", "locked.bin is encrypted and can't be extracted!"},
+        {"big.bin", "Not enough free space to extract big.bin: it needs 16384 bytes, and only 100 "
+                    "bytes are free!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         select(zip, c.entry);
         sequence->CmdLaunch_Click();
-        ASSERT_EQ(dialogs.messages.size(), 1u);
-        EXPECT_TRUE(dialogs.messages[0].text.startsWith(c.start))
-            << dialogs.messages[0].text.toStdString();
-        EXPECT_TRUE(dialogs.messages[0].text.endsWith(c.end));
-        EXPECT_EQ(dialogs.messages[0].style, platform::kMsgCritical);
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{c.message});
+        EXPECT_EQ(dialogs.messages.back().style, platform::kMsgCritical);
         EXPECT_TRUE(QDir(temp.path()).isEmpty());
         EXPECT_TRUE(argvOf("genem.exe").isEmpty());
     }
