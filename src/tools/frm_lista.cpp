@@ -507,11 +507,17 @@ void frmLista::Command2_Click()
 
     const bool zipMode = m_launch.txtarquivo->text() == browser::kZipFileCaption;
     QString folder = services::GetCurrentFolder(m_launch.Diret());
-    if (zipMode && !extractMembers(folder)) {
+    QString failure;
+    if (zipMode && !extractMembers(folder, failure)) {
         wait.reset();
-        MsgBox(QStringLiteral("You must set a temporary folder (in 'Options' menu) in order to "
-                              "use ZIP files!"),
-               platform::kMsgCritical);
+        if (failure.isEmpty()) {
+            MsgBox(QStringLiteral("You must set a temporary folder (in 'Options' menu) in order to "
+                                  "use ZIP files!"),
+                   platform::kMsgCritical);
+            return;
+        }
+        removeExtractedCopies(folder);
+        MsgBox(failure, platform::kMsgCritical);
         return;
     }
 
@@ -538,8 +544,8 @@ void frmLista::Command2_Click()
 }
 
 // The temporary folder of the settings becomes folder, with every member of the list in it;
-// false when no such folder is set.
-bool frmLista::extractMembers(QString& folder)
+// false when no such folder is set, or with failure set when the disk cannot take a member.
+bool frmLista::extractMembers(QString& folder, QString& failure)
 {
     QString temp = services::GetSetting(QStringLiteral("Settings"), QStringLiteral("temp"));
     if (!services::FileOrDirExists(temp, false))
@@ -548,8 +554,16 @@ bool frmLista::extractMembers(QString& folder)
         temp += QLatin1Char('/');
     folder = temp;
     const QString archive = m_launch.Diret();
-    for (int i = 0; i < m_launch.List1->count(); ++i)
-        services::ZipExtractMember(archive, m_launch.List1->item(i)->text(), folder);
+    for (int i = 0; i < m_launch.List1->count(); ++i) {
+        // A member that cannot be extracted otherwise is left out of the list as no image.
+        const services::ZipExtraction extracted =
+            services::ExtractZipMember(archive, m_launch.List1->item(i)->text(), folder);
+        if (extracted.failure == services::ZipFailure::NoSpace ||
+            extracted.failure == services::ZipFailure::WriteFailed) {
+            failure = extracted.message;
+            return false;
+        }
+    }
     return true;
 }
 

@@ -107,7 +107,7 @@ private:
     void connectItem(QAction* item, void (frmLista::*handler)());
 
     // Create, in its steps.
-    bool extractMembers(QString& folder);
+    bool extractMembers(QString& folder, QString& failure);
     std::vector<RomListEntry> readEntries(const QString& folder, const QString& script);
     bool writeList(const QString& path, const QString& script,
                    const std::vector<RomListEntry>& entries);

@@ -307,6 +307,20 @@ TEST_F(LaunchSequenceTest, SplitSetInsideAZipIsExtractedRunAndCleanedUp)
     EXPECT_TRUE(argv[0].startsWith(temp.path() + "/"));
     EXPECT_EQ(imageSeenBy("kgen.exe"), first);
     EXPECT_EQ(besideImageOf("kgen.exe"), (QStringList{"game.1", "game.2", "game.3"}));
+
+    // A further volume that does not fit stops the launch with its message.
+    int queries = 0;
+    services::setZipFreeSpaceQuery(
+        [&](const QString&) { return ++queries == 1 ? qint64(1) << 40 : qint64(10); });
+    const auto restore = qScopeGuard([] { services::setZipFreeSpaceQuery(nullptr); });
+    select(zip, "game.1");
+    sequence->CmdLaunch_Click();
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{QString("Not enough free space to extract game.2: it needs %1 bytes, "
+                                  "and only 10 bytes are free!")
+                              .arg(laterVolume('2').size())});
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"game.1"});
 }
 
 TEST_F(LaunchSequenceTest, ZipWithoutATemporaryFolderStops)
