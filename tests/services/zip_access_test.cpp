@@ -314,9 +314,18 @@ TEST_F(ZipAccess, AnUnreadableArchiveIsToldApartFromAnEmptyListing)
     QStringList names;
     QString unreadable = "stale";
     const QString bad = m_dir.write("bad.zip", QByteArray("PK\3\4") + QByteArray(200, '\xEE'));
-    EXPECT_FALSE(ZipListMembers(bad, "*.*", names, &unreadable));
-    EXPECT_EQ(unreadable, "The ZIP file " + bad +
-                              " can't be read: it is damaged or holds invalid member names!");
+    // A name marked as UTF-8 that is no UTF-8 (bit 11 of the flags of both headers).
+    const QByteArray name = "\xff\xfe.bin";
+    QByteArray invalidName = makeZip({{name, "data"}});
+    const qsizetype central = 30 + name.size() + 4;
+    invalidName[7] = char(invalidName[7] | 0x08);
+    invalidName[central + 9] = char(invalidName[central + 9] | 0x08);
+    for (const QString& archive : {bad, m_dir.write("names.zip", invalidName)}) {
+        EXPECT_FALSE(ZipListMembers(archive, "*.*", names, &unreadable));
+        EXPECT_TRUE(names.isEmpty());
+        EXPECT_EQ(unreadable, "The ZIP file " + archive +
+                                  " can't be read: it is damaged or holds invalid member names!");
+    }
     // A readable archive without matching members is no failure.
     EXPECT_FALSE(ZipListMembers(archive({"readme.txt"}), "*.bin", names, &unreadable));
     EXPECT_TRUE(names.isEmpty());
