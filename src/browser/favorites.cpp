@@ -68,6 +68,13 @@ void Favorites::RefreshFavoritesMenu()
 void Favorites::mnu_addfav_Click()
 {
     const QString entry = m_launch.selectedEntry();
+    // A favorite names its member by name alone, which finds the first member of that name.
+    if (m_launch.isZipMode() && m_launch.selectedMemberOccurrence() > 1) {
+        MsgBox(QStringLiteral("Only the first member named %1 in this ZIP file can be a favorite!")
+                   .arg(entry),
+               platform::kMsgCritical);
+        return;
+    }
     const QString text = platform::dialogs().inputBox(
         QStringLiteral("Type the text you wish to see in 'Favorites' menu"),
         QStringLiteral("New Favorite Game"), entry);

@@ -161,4 +161,22 @@ TEST_F(FavoritesTest, ZipMemberThatCannotBeExtractedIsReportedNotRemoved)
     EXPECT_TRUE(QDir(temp.path()).isEmpty());
 }
 
+TEST_F(FavoritesTest, OnlyTheFirstOfMembersOfOneNameCanBeAFavorite)
+{
+    folder.write("dup.zip", zipOf({"dup.bin", "dup.bin"}));
+    auto window = open(folder.file("dup.zip"));
+    ASSERT_EQ(window->List1->count(), 2);
+    window->List1->setCurrentRow(1);
+    window->mnu_addfav->trigger();
+    EXPECT_EQ(
+        dialogs.messageTexts(),
+        QStringList{"Only the first member named dup.bin in this ZIP file can be a favorite!"});
+    EXPECT_TRUE(captions(*window).isEmpty());
+
+    dialogs.answerText("Dup");
+    window->List1->setCurrentRow(0);
+    window->mnu_addfav->trigger();
+    EXPECT_EQ(captions(*window), QStringList{"Dup"});
+}
+
 } // namespace quillon::browser::test
