@@ -68,6 +68,13 @@ void Favorites::RefreshFavoritesMenu()
 void Favorites::mnu_addfav_Click()
 {
     const QString entry = m_launch.selectedEntry();
+    // A favorite names its member by name alone, which finds the first member of that name.
+    if (m_launch.isZipMode() && m_launch.selectedMemberOccurrence() > 1) {
+        MsgBox(QStringLiteral("Only the first member named %1 in this ZIP file can be a favorite!")
+                   .arg(entry),
+               platform::kMsgCritical);
+        return;
+    }
     const QString text = platform::dialogs().inputBox(
         QStringLiteral("Type the text you wish to see in 'Favorites' menu"),
         QStringLiteral("New Favorite Game"), entry);
@@ -133,10 +140,20 @@ void Favorites::runFromZip(const QString& name, const QString& archive, const QS
         return;
     }
     QTemporaryDir scratch(services::GetCurrentFolder(temp) + QStringLiteral("quillon-XXXXXX"));
-    if (scratch.isValid())
-        services::ZipExtractMember(archive, member, scratch.path() + QLatin1Char('/'));
+    if (!scratch.isValid()) {
+        MsgBox(QStringLiteral("Error extracting %1: %2").arg(member, scratch.errorString()),
+               platform::kMsgCritical);
+        return;
+    }
+    // A member gone from the archive makes the favorite stale; any other failure is reported.
+    const services::ZipExtraction extracted =
+        services::ExtractZipMember(archive, member, scratch.path() + QLatin1Char('/'));
     const QString path = scratch.filePath(member);
-    if (!scratch.isValid() || !platform::FileOrDirExists(path, true)) {
+    if (!extracted.ok() && extracted.failure != services::ZipFailure::NotFound) {
+        MsgBox(extracted.message, platform::kMsgCritical);
+        return;
+    }
+    if (!platform::FileOrDirExists(path, true)) {
         askRemoval(name);
         return;
     }

@@ -90,10 +90,18 @@ void FileCommands::copyOutOfZip(const QString& chosen)
         return;
     }
     QTemporaryDir scratch(folder + QStringLiteral("/.quillon-XXXXXX"));
-    if (!scratch.isValid() ||
-        !services::ZipExtractMember(m_launch.Diret(), member, scratch.path() + QLatin1Char('/')) ||
-        !QFileInfo(scratch.filePath(member)).isFile()) {
+    if (!scratch.isValid()) {
         MsgBox(QStringLiteral("Error copying %1!!!").arg(nameAfterLastSlash(member)),
+               platform::kMsgCritical);
+        return;
+    }
+    const services::ZipExtraction extracted =
+        services::ExtractZipMember(m_launch.Diret(), member, scratch.path() + QLatin1Char('/'),
+                                   m_launch.selectedMemberOccurrence());
+    if (!extracted.ok() || !QFileInfo(scratch.filePath(member)).isFile()) {
+        MsgBox(extracted.ok()
+                   ? QStringLiteral("Error copying %1!!!").arg(nameAfterLastSlash(member))
+                   : extracted.message,
                platform::kMsgCritical);
         return;
     }

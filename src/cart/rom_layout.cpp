@@ -1,5 +1,6 @@
 #include "cart/rom_layout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -130,9 +131,17 @@ bool WriteRomBytes(const QByteArray& data, platform::BinaryFile& file, qint64 p,
         return true;
     if (layout == Layout::Plain)
         return file.write(p, data);
+    const qint64 length = file.length();
+    qint64 lastPos = 0;
+    forEachRun(layout, p, data.size(), length, [&](qint64, qint64 pos, qint64 count) {
+        lastPos = std::max(lastPos, pos + count - 1);
+    });
+    // Bytes past the end would lengthen the file with a gap of zeros inside its blocks.
+    if (lastPos > length)
+        return file.refuse(kPastEndOfFile);
     bool ok = true;
     QByteArray run;
-    forEachRun(layout, p, data.size(), file.length(), [&](qint64 i, qint64 pos, qint64 count) {
+    forEachRun(layout, p, data.size(), length, [&](qint64 i, qint64 pos, qint64 count) {
         run.resize(count);
         for (qint64 k = 0; k < count; ++k)
             run[k] = data.at(i + 2 * k);

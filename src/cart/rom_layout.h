@@ -40,8 +40,13 @@ QString GetRomTypeFromName(const QString& entryName);
 QByteArray ReadRomBytes(const platform::BinaryFile& file, qint64 p, qint64 n);
 // The same with the type already known.
 QByteArray ReadRomBytes(const platform::BinaryFile& file, qint64 p, qint64 n, const QString& type);
+inline const QString kPastEndOfFile =
+    QStringLiteral("The file is too short to hold this header field: nothing was written");
+
 // Writes data at logical positions from p through the layout of type; nothing for other types
-// or empty data (true). False when the file refuses a write.
+// or empty data (true). False when the file refuses a write. A plain image grows to hold the
+// data; an interleaved one never grows: when a byte would lie past its end nothing is written
+// and the file's error text is kPastEndOfFile.
 bool WriteRomBytes(const QByteArray& data, platform::BinaryFile& file, qint64 p,
                    const QString& type);
 

@@ -45,6 +45,12 @@ public:
     bool write(qint64 pos, const char* data, qint64 n);
     bool truncate(qint64 newLength);
     bool sync();
+    // A write that the caller refuses before touching the file: reason becomes the error text.
+    bool refuse(const QString& reason) const
+    {
+        m_error = reason;
+        return false;
+    }
 
 private:
     int m_fd = -1;

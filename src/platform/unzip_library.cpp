@@ -11,6 +11,13 @@
 
 namespace quillon::platform {
 
+static_assert(kUnzipNoMatch == QUILLON_UNZIP_NO_MATCH &&
+              kUnzipBadArchive == QUILLON_UNZIP_BAD_ARCHIVE &&
+              kUnzipRefused == QUILLON_UNZIP_REFUSED &&
+              kUnzipUnsupported == QUILLON_UNZIP_UNSUPPORTED &&
+              kUnzipWriteFailed == QUILLON_UNZIP_WRITE_FAILED &&
+              kUnzipBadData == QUILLON_UNZIP_BAD_DATA);
+
 namespace {
 
 const QString kModuleFileName = QStringLiteral("libquillon-unzip.so");
@@ -172,6 +179,7 @@ int windll_unzip(int ifnc, const char* const* ifnv, int xfnc, const char* const*
     options.ignoreCase = lpDCL->C_flag ? 1 : 0;
     options.archive = lpDCL->lpszZipFN;
     options.folder = lpDCL->lpszExtractDir;
+    options.occurrences = lpDCL->occurrences;
 
     USERFUNCTIONS none;
     USERFUNCTIONS* uf = lpUserFunc ? lpUserFunc : &none;
@@ -190,6 +198,7 @@ int windll_unzip(int ifnc, const char* const* ifnv, int xfnc, const char* const*
                                 ? uint32_t(100 - uf->totalCompressed * 100 / callbacks.totalSize)
                                 : 0;
     uf->commentLength = 0;
+    uf->systemError = callbacks.systemError;
     return result;
 }
 

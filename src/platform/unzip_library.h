@@ -22,6 +22,9 @@ struct DCL
     int32_t unusedOptions[8] = {}; // the record's other options; the module reads none
     const char* lpszZipFN = nullptr;
     const char* lpszExtractDir = nullptr;
+    // Extracting: for each include entry, which member of exactly that name to take (1 the
+    // first); null finds each by its name alone.
+    const uint32_t* occurrences = nullptr;
 };
 
 // Callbacks of windll_unzip. They run inside the call, on the caller's thread.
@@ -55,6 +58,7 @@ struct USERFUNCTIONS
     uint32_t compressionFactor = 0; // per cent saved
     uint64_t memberCount = 0;       // members listed or extracted
     uint32_t commentLength = 0;
+    int systemError = 0; // errno of the first failed write, 0 for none
 };
 
 struct UzpVersionBytes
@@ -76,8 +80,14 @@ struct UzpVer2
 };
 
 // Result of windll_unzip when the module cannot be loaded or refuses its arguments; other
-// positive values are the module's own failure codes, 0 is success.
+// positive values are the module's own failure codes below, 0 is success.
 constexpr int kUnzipNotLoaded = 99;
+constexpr int kUnzipNoMatch = 1;     // a name or pattern matched no member
+constexpr int kUnzipBadArchive = 2;  // the archive or a member name cannot be read
+constexpr int kUnzipRefused = 3;     // a member name is absolute or leaves the folder
+constexpr int kUnzipUnsupported = 4; // encrypted, or packed by a method not supported
+constexpr int kUnzipWriteFailed = 5; // see USERFUNCTIONS::systemError
+constexpr int kUnzipBadData = 6;     // the member's data is damaged
 
 // Lists (nvflag 1) or extracts the members named by the include list (ifnc entries; when
 // extracting each is a member name, when listing a pattern), without the exclude list.

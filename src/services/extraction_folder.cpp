@@ -29,11 +29,12 @@ QString ExtractionFolder::path() const
     return m_path.isEmpty() ? QString() : m_path + QLatin1Char('/');
 }
 
-bool ExtractionFolder::extractMember(const QString& archive, const QString& member)
+ZipExtraction ExtractionFolder::extractMember(const QString& archive, const QString& member,
+                                              int occurrence)
 {
     if (!isValid())
-        return false;
-    const bool extracted = ZipExtractMember(archive, member, path());
+        return {ZipFailure::WriteFailed, QStringLiteral("Error extracting %1!").arg(member)};
+    const ZipExtraction extracted = ExtractZipMember(archive, member, path(), occurrence);
     const QString file = path() + member;
     if (QFileInfo(file).isFile() && !m_files.contains(file))
         m_files << file;

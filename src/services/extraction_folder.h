@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/zip_access.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,9 +20,9 @@ public:
     // The folder, ending in "/"; empty before create.
     QString path() const;
 
-    // Extracts the member as path() + member and records what it wrote; false as
-    // ZipExtractMember answers.
-    bool extractMember(const QString& archive, const QString& member);
+    // Extracts the occurrence-th member of that name as path() + member and records what it
+    // wrote; the result says why when nothing was extracted.
+    ZipExtraction extractMember(const QString& archive, const QString& member, int occurrence = 1);
     // Records the files now in the folder that are not recorded yet, after an extraction made
     // by other means (such as the further volumes of a split set).
     void recordExtracted();

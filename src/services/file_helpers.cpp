@@ -150,16 +150,18 @@ void SortByExtension(QStringList& names)
     cart::shellSortByKeys(names, {extensions, names});
 }
 
-void ExtractSplitVolumes(const QString& file, const QString& folder, const QString& archive)
+QString ExtractSplitVolumes(const QString& file, const QString& folder, const QString& archive)
 {
     const QString inside = platform::withTrailingSep(folder);
     const QString name = !inside.isEmpty() && file.startsWith(inside) ? file.mid(inside.size())
                                                                       : platform::fileNameOf(file);
     const QString base = name.left(cart::InStrLast(name, QStringLiteral(".")));
     for (int k = 2; k <= kLastSplitVolume; ++k) {
-        if (!ZipExtractMember(archive, base + QString::number(k), folder))
-            break;
+        const ZipExtraction volume = ExtractZipMember(archive, base + QString::number(k), folder);
+        if (!volume.ok())
+            return volume.failure == ZipFailure::NotFound ? QString() : volume.message;
     }
+    return {};
 }
 
 bool IsKeyPressed(int virtualKey)

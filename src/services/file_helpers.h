@@ -42,7 +42,9 @@ void SortByExtension(QStringList& names);
 // up to base.255) from archive into folder, each under exactly that name, up to the first one
 // that cannot be extracted. base is file's name inside folder when file lies in folder (so a
 // member in a subfolder of the archive keeps its subfolder), else the name after the last "/".
-void ExtractSplitVolumes(const QString& file, const QString& folder, const QString& archive);
+// Answers the message of a volume that the archive holds but that could not be extracted (no
+// space, damaged, ...); "" when the walk ended at the first volume the archive does not hold.
+QString ExtractSplitVolumes(const QString& file, const QString& folder, const QString& archive);
 
 // Old virtual-key codes of the keys that can be asked.
 constexpr int kVkShift = 16;

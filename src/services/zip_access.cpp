@@ -4,14 +4,17 @@
 #include "platform/unzip_library.h"
 #include "platform/user_dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPointer>
+#include <QStorageInfo>
 
 #include <QHash>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -69,6 +72,44 @@ MemberList& boundList()
 bool addToListFlag = false;
 // While set, listed names go here instead of into the bound list.
 QStringList* collectedNames = nullptr;
+
+struct ListedMember
+{
+    QString name;
+    qint64 size = 0; // uncompressed bytes, as the archive states them
+    bool encrypted = false;
+};
+// While set, listed members go here instead of into the bound list.
+std::vector<ListedMember>* collectedMembers = nullptr;
+
+// errno of the last call's failed write.
+int lastSystemError = 0;
+
+std::function<qint64(const QString&)>& freeSpaceQuery()
+{
+    static std::function<qint64(const QString&)> query;
+    return query;
+}
+
+qint64 freeBytesOf(const QString& folder)
+{
+    if (freeSpaceQuery())
+        return freeSpaceQuery()(folder);
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || !storage.isReady())
+        return -1;
+    return storage.bytesAvailable();
+}
+
+const QString kNoLibraryNotice = QStringLiteral(
+    "Info-ZIP unzipping DLL not found! Please visit Quillon's homepage and download it!");
+
+QString unreadableMessage(const QString& archive)
+{
+    return QStringLiteral("The ZIP file %1 can't be read: it is damaged or holds invalid member "
+                          "names!")
+        .arg(QDir::toNativeSeparators(archive));
+}
 
 // The text after the last "." (all of s without one).
 QString extensionOf(const QString& s)
@@ -189,22 +230,97 @@ private:
 
 ListOrder* activeOrder = nullptr;
 
-bool runUnzip(const QString& archive, const QStringList& parts, const QString& folder, bool extract,
-              bool addToList)
+// The occurrences handed to the library with the include list of the current call.
+std::vector<uint32_t>& occurrenceList()
+{
+    static std::vector<uint32_t> list;
+    return list;
+}
+
+// The library's result for one call (0 success); occurrences, when given, has one entry per part.
+long runUnzip(const QString& archive, const QStringList& parts, const QString& folder, bool extract,
+              bool addToList, const std::vector<uint32_t>* occurrences = nullptr)
 {
     addToListFlag = addToList;
+    lastSystemError = 0;
     if (!includeList().fill(parts))
-        return false;
+        return platform::kUnzipNotLoaded;
     excludeList().fill({});
     MemberList& bound = boundList();
     std::optional<ListOrder> order;
-    if (!extract && addToList && !collectedNames && bound.list) {
+    if (!extract && addToList && !collectedNames && !collectedMembers && bound.list) {
         order.emplace(bound.list, !bound.orderByName || bound.orderByName());
         activeOrder = &*order;
     }
+    occurrenceList() = occurrences ? *occurrences : std::vector<uint32_t>();
     const long result = CallUnzipDll(archive, folder, extract ? 0 : 1, long(parts.size()), 0);
+    occurrenceList().clear();
     activeOrder = nullptr;
-    return result <= 0;
+    return result;
+}
+
+// Every member of the archive with its stated size, in archive order; the library's result.
+long listAllMembers(const QString& archive, std::vector<ListedMember>& members)
+{
+    members.clear();
+    collectedMembers = &members;
+    const long result = runUnzip(archive, {QStringLiteral("*")}, QString(), false, true);
+    collectedMembers = nullptr;
+    return result;
+}
+
+// The occurrence-th member of exactly that name; for the first, failing that, the first whose
+// name matches without regard to case, as the extraction finds it.
+const ListedMember* findMember(const std::vector<ListedMember>& members, const QString& name,
+                               int occurrence)
+{
+    int seen = 0;
+    for (const ListedMember& m : members)
+        if (m.name == name && ++seen == occurrence)
+            return &m;
+    if (occurrence > 1)
+        return nullptr;
+    for (const ListedMember& m : members)
+        if (m.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &m;
+    return nullptr;
+}
+
+ZipExtraction failed(ZipFailure failure, const QString& message)
+{
+    return {failure, message};
+}
+
+// The failure of an extraction call, from the library's result.
+ZipExtraction extractionFailure(long result, const QString& archive, const QString& member)
+{
+    switch (result) {
+    case platform::kUnzipNoMatch:
+        return failed(ZipFailure::NotFound,
+                      QStringLiteral("%1 is not in the ZIP file!").arg(member));
+    case platform::kUnzipBadArchive:
+        return failed(ZipFailure::Unreadable, unreadableMessage(archive));
+    case platform::kUnzipRefused:
+        return failed(
+            ZipFailure::BadName,
+            QStringLiteral("%1 can't be extracted: its name leads out of the folder!").arg(member));
+    case platform::kUnzipUnsupported:
+        return failed(
+            ZipFailure::Unsupported,
+            QStringLiteral("%1 is packed with a method that can't be extracted!").arg(member));
+    case platform::kUnzipBadData:
+        return failed(ZipFailure::BadData,
+                      QStringLiteral("%1 can't be extracted: its data in the ZIP file is damaged!")
+                          .arg(member));
+    case platform::kUnzipWriteFailed:
+        if (lastSystemError != 0)
+            return failed(ZipFailure::WriteFailed,
+                          QStringLiteral("Error extracting %1: %2")
+                              .arg(member, QString::fromLocal8Bit(std::strerror(lastSystemError))));
+        return failed(ZipFailure::WriteFailed, QStringLiteral("Error extracting %1!").arg(member));
+    default:
+        return failed(ZipFailure::NoLibrary, kNoLibraryNotice);
+    }
 }
 
 } // namespace
@@ -212,12 +328,48 @@ bool runUnzip(const QString& archive, const QStringList& parts, const QString& f
 bool UnzipFiles(const QString& archive, const QString& patterns, const QString& folder,
                 bool extract, bool addToList)
 {
-    return runUnzip(archive, patterns.split(QLatin1Char(';')), folder, extract, addToList);
+    return runUnzip(archive, patterns.split(QLatin1Char(';')), folder, extract, addToList) <= 0;
+}
+
+ZipExtraction ExtractZipMember(const QString& archive, const QString& member, const QString& folder,
+                               int occurrence)
+{
+    occurrence = std::max(occurrence, 1);
+    std::vector<ListedMember> members;
+    const long listed = listAllMembers(archive, members);
+    if (listed == platform::kUnzipNotLoaded)
+        return failed(ZipFailure::NoLibrary, kNoLibraryNotice);
+    const ListedMember* found = findMember(members, member, occurrence);
+    if (!found) {
+        // A name that could not be read may be the one asked for.
+        if (listed == platform::kUnzipBadArchive)
+            return failed(ZipFailure::Unreadable, unreadableMessage(archive));
+        return extractionFailure(platform::kUnzipNoMatch, archive, member);
+    }
+    if (found->encrypted)
+        return failed(ZipFailure::Encrypted,
+                      QStringLiteral("%1 is encrypted and can't be extracted!").arg(member));
+    const qint64 free = freeBytesOf(folder);
+    if (free >= 0 && found->size > free)
+        return failed(ZipFailure::NoSpace,
+                      QStringLiteral("Not enough free space to extract %1: it needs %2 bytes, and "
+                                     "only %3 bytes are free!")
+                          .arg(member, QString::number(found->size), QString::number(free)));
+    const std::vector<uint32_t> occurrences{uint32_t(occurrence)};
+    const long result = runUnzip(archive, {member}, folder, true, false, &occurrences);
+    if (result <= 0)
+        return {};
+    return extractionFailure(result, archive, member);
 }
 
 bool ZipExtractMember(const QString& archive, const QString& member, const QString& folder)
 {
-    return runUnzip(archive, {member}, folder, true, false);
+    return ExtractZipMember(archive, member, folder).ok();
+}
+
+void setZipFreeSpaceQuery(std::function<qint64(const QString& folder)> query)
+{
+    freeSpaceQuery() = std::move(query);
 }
 
 bool IsSafeMemberName(const QString& member)
@@ -230,13 +382,21 @@ bool IsSafeMemberName(const QString& member)
     return true;
 }
 
-bool ZipListMembers(const QString& archive, const QString& patterns, QStringList& names)
+bool ZipListMembers(const QString& archive, const QString& patterns, QStringList& names,
+                    QString* unreadable)
 {
     names.clear();
     collectedNames = &names;
-    const bool ok = UnzipFiles(archive, patterns, QString(), false, true);
+    const long result = runUnzip(archive, patterns.split(QLatin1Char(';')), QString(), false, true);
     collectedNames = nullptr;
-    return ok;
+    if (unreadable) {
+        unreadable->clear();
+        if (result == platform::kUnzipBadArchive)
+            *unreadable = unreadableMessage(archive);
+        else if (result == platform::kUnzipNotLoaded)
+            *unreadable = kNoLibraryNotice;
+    }
+    return result <= 0;
 }
 
 long CallUnzipDll(const QString& archive, const QString& folder, int listOnly, long includeCount,
@@ -251,15 +411,19 @@ long CallUnzipDll(const QString& archive, const QString& folder, int listOnly, l
     dcl.C_flag = 1;
     dcl.lpszZipFN = archivePath.constData();
     dcl.lpszExtractDir = folderPath.constData();
+    if (!occurrenceList().empty())
+        dcl.occurrences = occurrenceList().data();
 
     platform::USERFUNCTIONS functions;
     functions.print = FunctionAddress(&ZipPrintCallback);
     functions.replace = FunctionAddress(&ZipReplaceCallback);
     functions.SendApplicationMessage = FunctionAddress(&ZipMemberCallback);
 
-    return platform::windll_unzip(int(includeCount), includeList().entries.data(),
-                                  int(excludeCount), excludeList().entries.data(), &dcl,
-                                  &functions);
+    const long result =
+        platform::windll_unzip(int(includeCount), includeList().entries.data(), int(excludeCount),
+                               excludeList().entries.data(), &dcl, &functions);
+    lastSystemError = functions.systemError;
+    return result;
 }
 
 int UnzipVersionNumber(uint8_t major, uint8_t minor, uint8_t patch)
@@ -272,9 +436,7 @@ bool CheckUnzipDllVersion()
     platform::UzpVer2 version;
     const platform::UnzipCallError error = platform::UzpVersion2(version);
     if (error.number == platform::kErrFileNotFound || error.number == platform::kErrDllLoad) {
-        platform::MsgBox(QStringLiteral("Info-ZIP unzipping DLL not found! Please visit "
-                                        "Quillon's homepage and download it!"),
-                         platform::kMsgInformation);
+        platform::MsgBox(kNoLibraryNotice, platform::kMsgInformation);
         return true;
     }
     if (error.failed())
@@ -294,12 +456,17 @@ int ZipReplaceCallback(const char*)
     return platform::kReplaceAll;
 }
 
-void ZipMemberCallback(uint64_t, uint64_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                       uint32_t, char, const char* name, const char*, uint32_t, char)
+void ZipMemberCallback(uint64_t uncompressedSize, uint64_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                       uint32_t, uint32_t, char, const char* name, const char*, uint32_t,
+                       char encrypted)
 {
     if (!addToListFlag || !name)
         return;
     const QString text = QString::fromUtf8(name);
+    if (collectedMembers) {
+        collectedMembers->push_back({text, qint64(uncompressedSize), encrypted == 'E'});
+        return;
+    }
     if (collectedNames) {
         collectedNames->append(text);
         return;

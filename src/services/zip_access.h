@@ -21,15 +21,49 @@ namespace quillon::services {
 bool UnzipFiles(const QString& archive, const QString& patterns, const QString& folder,
                 bool extract, bool addToList);
 
-// Extracts the one member named member (";" is part of the name here) as folder + member.
+// Why an extraction gave no file.
+enum class ZipFailure {
+    None,
+    NoLibrary,   // the unzip library cannot be loaded
+    Unreadable,  // the archive cannot be read: damaged, or a member name cannot be read
+    NotFound,    // no such member
+    BadName,     // the member's name leads out of the folder
+    Encrypted,   // encrypted members cannot be extracted
+    Unsupported, // packed by a method the library cannot unpack
+    BadData,     // the member's data is damaged
+    NoSpace,     // its stated size exceeds the free space of the folder
+    WriteFailed, // the system refused a write; the message gives its reason
+};
+
+struct ZipExtraction
+{
+    ZipFailure failure = ZipFailure::None;
+    QString message; // names the member and the cause; empty on success
+    bool ok() const { return failure == ZipFailure::None; }
+};
+
+// Extracts one member (";" is part of the name here) as folder + member: of the members of
+// exactly that name the occurrence-th in archive order (1 the first). The member's stated size
+// is compared with the free space of folder first, and a member that does not fit is refused
+// before anything is written. Shows nothing: the caller shows the message.
+ZipExtraction ExtractZipMember(const QString& archive, const QString& member, const QString& folder,
+                               int occurrence = 1);
+// The same, answering only whether the file was written.
 bool ZipExtractMember(const QString& archive, const QString& member, const QString& folder);
+
+// Where a free-space figure comes from: bytes available in folder, -1 when unknown (no check is
+// made then). Tests put their own here; null restores the file system's.
+void setZipFreeSpaceQuery(std::function<qint64(const QString& folder)> query);
 
 // True when member names a place inside the folder it is extracted to: not empty, not absolute,
 // no ".." piece.
 bool IsSafeMemberName(const QString& member);
 
 // The names of the members matching patterns, in archive order; false as UnzipFiles answers.
-bool ZipListMembers(const QString& archive, const QString& patterns, QStringList& names);
+// When the archive cannot be read (damaged, or names that cannot be read) unreadable, when
+// given, receives the message to show; it is cleared otherwise.
+bool ZipListMembers(const QString& archive, const QString& patterns, QStringList& names,
+                    QString* unreadable = nullptr);
 
 // Calls the library on the include and exclude lists that UnzipFiles filled; listOnly 1 lists,
 // 0 extracts. Answers the library's result (0 success).

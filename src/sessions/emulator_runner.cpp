@@ -111,21 +111,29 @@ QString genIniPath(const QString& folder)
     return dir.filePath(matches.size() == 1 ? matches.front() : kGenIniName);
 }
 
-bool writeGenIni(const QString& folder, const QString& rest)
+bool writeGenIni(const QString& folder, const QString& rest, QString* error)
 {
     const QString path = genIniPath(folder);
     const QByteArray bytes = composeGenIni(platform::Ansi::fromText(rest), readFileBytes(path));
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
+    const bool written =
+        out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    if (!written) {
+        if (error)
+            *error = out.errorString();
         out.cancelWriting();
-        return false;
     }
-    return out.commit();
+    return written;
 }
 
-RunEmuResult runEmulator(const QString& programPath, bool genecyst, const QString& params)
+QString genIniFailureMessage(const RunFailure& failure)
+{
+    return QStringLiteral("Genecyst was not started: its options could not be written to %1 (%2).")
+        .arg(QDir::toNativeSeparators(failure.path), failure.reason);
+}
+
+RunEmuResult runEmulator(const QString& programPath, bool genecyst, const QString& params,
+                         RunFailure* failure)
 {
     if (!platform::FileOrDirExists(programPath, true))
         return RunEmuResult::NotFound;
@@ -138,7 +146,13 @@ RunEmuResult runEmulator(const QString& programPath, bool genecyst, const QStrin
         const qsizetype lineEnd = params.indexOf(kLineBreak);
         commandText = lineEnd < 0 ? params : params.left(lineEnd);
         const QString rest = lineEnd < 0 ? QString() : params.mid(lineEnd + kLineBreak.size());
-        writeGenIni(folder, rest);
+        // Run with the options of an earlier run it must not.
+        QString reason;
+        if (!writeGenIni(folder, rest, &reason)) {
+            if (failure)
+                *failure = {genIniPath(folder), reason};
+            return RunEmuResult::NoGenIni;
+        }
     }
     platform::setProcessFolder(folder);
 
@@ -169,8 +183,12 @@ RunEmuResult EmulatorRunner::RunEmu(const QString& params)
     const QString program =
         services::GetSetting(kSectionSettings, emulatorSettingKey(*emu, useGenNew));
 
-    const RunEmuResult result = runEmulator(program, *emu == Emulator::Genecyst, params);
+    RunFailure failure;
+    const RunEmuResult result = runEmulator(program, *emu == Emulator::Genecyst, params, &failure);
     switch (result) {
+    case RunEmuResult::NoGenIni:
+        platform::MsgBox(genIniFailureMessage(failure), platform::kMsgCritical);
+        break;
     case RunEmuResult::NotFound:
         platform::MsgBox(QStringLiteral("The emulator couldn't be found. Click on 'Options' menu, "
                                         "'Directory' submenu and 'Search <name of the emulator>' "

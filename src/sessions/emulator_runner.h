@@ -30,21 +30,33 @@ QByteArray composeGenIni(const QByteArray& rest, const std::optional<QByteArray>
 // to case; "gen.ini" otherwise.
 QString genIniPath(const QString& folder);
 // Rewrites gen.ini in folder from rest, keeping the old file's kept lines. The old file is
-// replaced only once the new one is complete.
-bool writeGenIni(const QString& folder, const QString& rest);
+// replaced only once the new one is complete. On failure error (when given) receives the
+// system's reason.
+bool writeGenIni(const QString& folder, const QString& rest, QString* error = nullptr);
 
 enum class RunEmuResult {
     NoPane,        // no option pane visible
     NotFound,      // no program file at the stored path
     FailedToStart, // it could not be started
+    NoGenIni,      // Genecyst's gen.ini could not be written; Genecyst was not started
     Ended,         // it ran and has ended
     Interrupted,   // the program quit while it ran
 };
 
 // The run itself for the program at programPath: gen.ini for Genecyst, the program's folder as
 // ProcessFolder and as the child's working folder, the parameters (for Genecyst their first
-// line) split by the layer's word rules, and the wait. No messages.
-RunEmuResult runEmulator(const QString& programPath, bool genecyst, const QString& params);
+// line) split by the layer's word rules, and the wait. No messages; for NoGenIni failure (when
+// given) receives the path of gen.ini and the system's reason.
+struct RunFailure
+{
+    QString path;
+    QString reason;
+};
+RunEmuResult runEmulator(const QString& programPath, bool genecyst, const QString& params,
+                         RunFailure* failure = nullptr);
+
+// The message for a gen.ini that could not be written.
+QString genIniFailureMessage(const RunFailure& failure);
 
 // launch.RunEmu and the calibrate button, on the panes of the sessions controller.
 class EmulatorRunner

@@ -117,7 +117,7 @@ void LaunchSequence::CmdLaunch_Click()
     s.zipMode = l.isZipMode();
     const QString location = l.Diret();
     if (s.zipMode) {
-        if (!extractMember(s, location, entry))
+        if (!extractMember(s, location, entry, l.selectedMemberOccurrence()))
             return;
     } else {
         s.imagePath = services::GetCurrentFolder(location) + entry;
@@ -130,8 +130,13 @@ void LaunchSequence::CmdLaunch_Click()
     }
     s.typeCode = cart::GetRomType(s.image);
     if (s.zipMode && s.typeCode == cart::kTypeSplitFirst) {
-        services::ExtractSplitVolumes(s.imagePath, s.extraction.path(), location);
+        const QString failure = services::ExtractSplitVolumes(s.imagePath, s.extraction.path(),
+                                                              location);
         s.extraction.recordExtracted();
+        if (!failure.isEmpty()) {
+            MsgBox(failure, kMsgCritical);
+            return;
+        }
     }
     if (!passesTypeRules(s))
         return;
@@ -154,8 +159,10 @@ void LaunchSequence::CmdLaunch_Click()
 }
 
 // The member goes into a fresh folder of its own inside the temporary folder, so no file that
-// lies there already is overwritten or later deleted.
-bool LaunchSequence::extractMember(LaunchSession& s, const QString& archive, const QString& member)
+// lies there already is overwritten or later deleted. A failed extraction is reported with its
+// cause and stops the launch.
+bool LaunchSequence::extractMember(LaunchSession& s, const QString& archive, const QString& member,
+                                   int occurrence)
 {
     const QString temp = services::GetSetting(kSectionSettings, QStringLiteral("temp"));
     if (temp.isEmpty() || !platform::FileOrDirExists(temp, false)) {
@@ -164,11 +171,18 @@ bool LaunchSequence::extractMember(LaunchSession& s, const QString& archive, con
                kMsgCritical);
         return false;
     }
-    if (s.extraction.create(temp)) {
-        s.imagePath = s.extraction.path() + member;
-        s.extraction.extractMember(archive, member);
+    if (!s.extraction.create(temp)) {
+        MsgBox(QStringLiteral("Error extracting %1: %2")
+                   .arg(member, QStringLiteral("the folder could not be made in ") + temp),
+               kMsgCritical);
+        return false;
     }
-    // A failed extraction leaves no file: the open that follows reports it.
+    s.imagePath = s.extraction.path() + member;
+    const services::ZipExtraction extracted = s.extraction.extractMember(archive, member, occurrence);
+    if (!extracted.ok()) {
+        MsgBox(extracted.message, kMsgCritical);
+        return false;
+    }
     return true;
 }
 

@@ -84,7 +84,8 @@ public:
     int pendingLaunches() const { return int(m_active.size()); }
 
 private:
-    bool extractMember(LaunchSession& s, const QString& archive, const QString& member);
+    bool extractMember(LaunchSession& s, const QString& archive, const QString& member,
+                       int occurrence);
     bool handOver(LaunchSession& s);
     bool passesTypeRules(LaunchSession& s);
     void applyDynamicPatches(LaunchSession& s, const QString& entry);

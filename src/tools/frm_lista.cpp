@@ -606,7 +606,12 @@ void frmLista::Command2_Click()
             MsgBox(QStringLiteral("Could not write ") + temp, platform::kMsgCritical);
             return;
         }
-        extractMembers(extraction);
+        QString failure;
+        if (!extractMembers(extraction, failure)) {
+            wait.reset();
+            MsgBox(failure, platform::kMsgCritical);
+            return;
+        }
         folder = extraction.path();
     }
 
@@ -631,12 +636,20 @@ void frmLista::Command2_Click()
 }
 
 // Every member of the list goes into the extraction folder; a member that cannot be extracted
-// leaves no copy and so counts as no image.
-void frmLista::extractMembers(services::ExtractionFolder& extraction)
+// leaves no copy and so counts as no image, but a disk that cannot take a member stops the list.
+bool frmLista::extractMembers(services::ExtractionFolder& extraction, QString& failure)
 {
     const QString archive = m_launch.Diret();
-    for (int i = 0; i < m_launch.List1->count(); ++i)
-        extraction.extractMember(archive, m_launch.List1->item(i)->text());
+    for (int i = 0; i < m_launch.List1->count(); ++i) {
+        const services::ZipExtraction extracted =
+            extraction.extractMember(archive, m_launch.List1->item(i)->text());
+        if (extracted.failure == services::ZipFailure::NoSpace ||
+            extracted.failure == services::ZipFailure::WriteFailed) {
+            failure = extracted.message;
+            return false;
+        }
+    }
+    return true;
 }
 
 // The entries of the images of the list, in list order. An entry that cannot be opened counts

@@ -113,7 +113,8 @@ private:
     void connectItem(QAction* item, void (frmLista::*handler)());
 
     // Create, in its steps.
-    void extractMembers(services::ExtractionFolder& extraction);
+    // False, with failure set, when the disk cannot take a member.
+    bool extractMembers(services::ExtractionFolder& extraction, QString& failure);
     std::vector<RomListEntry> readEntries(const QString& folder, const QString& script);
     bool writeList(const QString& path, const QString& script,
                    const std::vector<RomListEntry>& entries);

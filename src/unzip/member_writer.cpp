@@ -39,8 +39,12 @@ private:
     int m_fd;
 };
 
+// errno of the last failure that errnoText described; the caller hands it on.
+thread_local int lastSystemError = 0;
+
 std::string errnoText(const char* what)
 {
+    lastSystemError = errno;
     return std::string(what) + ": " + std::strerror(errno);
 }
 
@@ -179,8 +183,11 @@ bool clearTarget(int parent, const char* leaf, WriterState& state, bool& skip, s
 
 } // namespace
 
-int writeMember(zip_t* archive, zip_uint64_t index, int folder,
-                const std::vector<std::string>& pieces, WriterState& state, std::string& message)
+namespace {
+
+int writeMemberFile(zip_t* archive, zip_uint64_t index, int folder,
+                    const std::vector<std::string>& pieces, WriterState& state,
+                    std::string& message)
 {
     zip_stat_t st;
     zip_stat_init(&st);
@@ -221,6 +228,18 @@ int writeMember(zip_t* archive, zip_uint64_t index, int folder,
     }
     if (result != QUILLON_UNZIP_OK)
         ::unlinkat(parent.get(), temporary.c_str(), 0);
+    return result;
+}
+
+} // namespace
+
+int writeMember(zip_t* archive, zip_uint64_t index, int folder,
+                const std::vector<std::string>& pieces, WriterState& state, std::string& message)
+{
+    lastSystemError = 0;
+    const int result = writeMemberFile(archive, index, folder, pieces, state, message);
+    if (result == QUILLON_UNZIP_WRITE_FAILED && state.systemError == 0)
+        state.systemError = lastSystemError;
     return result;
 }
 

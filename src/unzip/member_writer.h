@@ -13,6 +13,7 @@ struct WriterState
 {
     bool overwrite = false; // replace without asking; set for the rest by a "replace all"
     QuillonUnzipCallbacks* callbacks = nullptr;
+    int systemError = 0; // errno of the first failed write or folder access
 };
 
 // Writes member index as folder/pieces..., creating the subfolders. No link is followed below

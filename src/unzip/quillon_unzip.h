@@ -34,6 +34,10 @@ typedef struct QuillonUnzipOptions
     int32_t ignoreCase;  // 1: patterns and names match without regard to case
     const char* archive; // path of the archive
     const char* folder;  // extraction folder; unused when listing
+    // Extracting: for each include entry, which member of exactly that name to take (1 the
+    // first in archive order, 2 the second, ...); 0, or a null array, finds it by name alone.
+    // Callers built before this field pass a smaller size and are served without it.
+    const uint32_t* occurrences;
 } QuillonUnzipOptions;
 
 // One listed member.
@@ -75,12 +79,13 @@ typedef struct QuillonUnzipCallbacks
     // Filled by the module when the call returns.
     uint64_t memberCount; // members listed or extracted
     uint64_t totalSize;   // their uncompressed bytes
+    int32_t systemError;  // errno of the first failed write or folder access, 0 for none
 } QuillonUnzipCallbacks;
 
 // Results of quillon_unzip. Zero is success.
 #define QUILLON_UNZIP_OK 0
 #define QUILLON_UNZIP_NO_MATCH 1    // an include entry matched no member
-#define QUILLON_UNZIP_BAD_ARCHIVE 2 // the archive cannot be opened or read
+#define QUILLON_UNZIP_BAD_ARCHIVE 2 // the archive cannot be opened, or a member name cannot be read
 #define QUILLON_UNZIP_REFUSED 3     // a member name is absolute or leaves the folder
 #define QUILLON_UNZIP_UNSUPPORTED 4 // encrypted, or a compression method not supported
 #define QUILLON_UNZIP_WRITE_FAILED 5

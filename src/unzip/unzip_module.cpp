@@ -9,6 +9,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -65,8 +68,8 @@ private:
     bool open();
     void list(const std::vector<std::u32string>& include,
               const std::vector<std::u32string>& exclude);
-    void extract(const char* name, int folder, WriterState& writer);
-    zip_int64_t locate(const char* name) const;
+    void extract(const char* name, uint32_t occurrence, int folder, WriterState& writer);
+    zip_int64_t locate(const char* name, uint32_t occurrence) const;
     void report(zip_uint64_t index, const char* name);
 };
 
@@ -154,7 +157,12 @@ void Call::list(const std::vector<std::u32string>& include,
     const zip_int64_t total = zip_get_num_entries(m_archive, 0);
     for (zip_int64_t i = 0; i < total; ++i) {
         const char* name = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (!name || isFolderName(name))
+        if (!name) {
+            print("a member name cannot be read: " + std::string(zip_strerror(m_archive)));
+            fail(QUILLON_UNZIP_BAD_ARCHIVE);
+            continue;
+        }
+        if (isFolderName(name))
             continue;
         const std::u32string k = key(name);
         bool listed = include.empty();
@@ -174,13 +182,23 @@ void Call::list(const std::vector<std::u32string>& include,
             fail(QUILLON_UNZIP_NO_MATCH);
 }
 
-zip_int64_t Call::locate(const char* name) const
+zip_int64_t Call::locate(const char* name, uint32_t occurrence) const
 {
+    const zip_int64_t total = zip_get_num_entries(m_archive, 0);
+    if (occurrence > 1) {
+        // Only a member of exactly that name counts; the archive's name index knows the first.
+        uint32_t seen = 0;
+        for (zip_int64_t i = 0; i < total; ++i) {
+            const char* candidate = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+            if (candidate && std::strcmp(candidate, name) == 0 && ++seen == occurrence)
+                return i;
+        }
+        return -1;
+    }
     const zip_int64_t exact = zip_name_locate(m_archive, name, ZIP_FL_ENC_GUESS);
     if (exact >= 0 || !m_options.ignoreCase)
         return exact;
     const std::u32string wanted = key(name);
-    const zip_int64_t total = zip_get_num_entries(m_archive, 0);
     for (zip_int64_t i = 0; i < total; ++i) {
         const char* candidate = zip_get_name(m_archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (candidate && key(candidate) == wanted)
@@ -189,9 +207,9 @@ zip_int64_t Call::locate(const char* name) const
     return -1;
 }
 
-void Call::extract(const char* name, int folder, WriterState& writer)
+void Call::extract(const char* name, uint32_t occurrence, int folder, WriterState& writer)
 {
-    const zip_int64_t index = isFolderName(name) ? -1 : locate(name);
+    const zip_int64_t index = isFolderName(name) ? -1 : locate(name, occurrence);
     if (index < 0) {
         print(std::string("not found: ") + name);
         fail(QUILLON_UNZIP_NO_MATCH);
@@ -240,15 +258,21 @@ int Call::run(int includeCount, const char* const* include, int excludeCount,
     } else {
         const int folder = ::open(m_options.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0) {
+            if (m_callbacks)
+                m_callbacks->systemError = errno;
             print(std::string("cannot open the folder ") + m_options.folder);
             return QUILLON_UNZIP_WRITE_FAILED;
         }
+        const uint32_t* occurrences =
+            m_options.size >= sizeof(QuillonUnzipOptions) ? m_options.occurrences : nullptr;
         WriterState writer;
         writer.overwrite = m_options.overwrite != 0;
         writer.callbacks = m_callbacks;
         for (int i = 0; i < includeCount; ++i)
-            extract(include[i] ? include[i] : "", folder, writer);
+            extract(include[i] ? include[i] : "", occurrences ? occurrences[i] : 0, folder, writer);
         ::close(folder);
+        if (m_callbacks)
+            m_callbacks->systemError = writer.systemError;
         if (includeCount == 0)
             fail(QUILLON_UNZIP_NO_MATCH);
     }
@@ -279,10 +303,12 @@ QUILLON_UNZIP_EXPORT int quillon_unzip(const QuillonUnzipOptions* options, int i
                                        const char* const* include, int excludeCount,
                                        const char* const* exclude, QuillonUnzipCallbacks* callbacks)
 {
-    if (!options || options->size < sizeof(QuillonUnzipOptions))
+    if (!options || options->size < offsetof(QuillonUnzipOptions, occurrences))
         return QUILLON_UNZIP_BAD_ARGUMENTS;
     if (callbacks && callbacks->size < sizeof(QuillonUnzipCallbacks))
         return QUILLON_UNZIP_BAD_ARGUMENTS;
+    if (callbacks)
+        callbacks->systemError = 0;
     try {
         quillon::unzip::Call call(*options, callbacks);
         return call.run(includeCount, include, excludeCount, exclude);

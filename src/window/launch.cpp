@@ -412,4 +412,14 @@ QString Launch::selectedEntry() const
     return item && item->isSelected() ? item->text() : QString();
 }
 
+int Launch::selectedMemberOccurrence() const
+{
+    const QString entry = selectedEntry();
+    int occurrence = 1;
+    for (int row = 0; !entry.isEmpty() && row < List1->currentRow(); ++row)
+        if (List1->item(row)->text() == entry)
+            ++occurrence;
+    return occurrence;
+}
+
 } // namespace quillon::window

@@ -160,6 +160,9 @@ public:
     QString recentDir(int index) const;
     // The selected entry's text, "" when nothing is selected.
     QString selectedEntry() const;
+    // In ZIP mode, which of the members of the selected entry's exact name it is (1 the first):
+    // members of one name are listed in archive order, so the rows of that name above it count.
+    int selectedMemberOccurrence() const;
 
     // Twips geometry of the window (see the class comment).
     int formWidthTwips() const;

@@ -61,6 +61,7 @@ void Launch::MontaFile()
     const QString previous = selectedEntry();
     const RomFilter filter = showsAllFiles() ? RomFilter::AllFiles : RomFilter::RomFiles;
     const bool byName = sortsByName();
+    QString unreadable;
 
     if (!IsZipArchive(m_diret)) {
         const QString folder = GetCurrentFolder(m_diret);
@@ -79,7 +80,7 @@ void Launch::MontaFile()
         List1->clear();
         // The members arrive in archive order and go in at their places in the list's order.
         QStringList members;
-        services::ZipListMembers(m_diret, zipPatterns(filter), members);
+        services::ZipListMembers(m_diret, zipPatterns(filter), members, &unreadable);
         List1->addItems(insertMembersInOrder(members, byName));
         txtarquivo->setText(kZipFileCaption);
         QPalette blue = txtarquivo->palette();
@@ -91,6 +92,9 @@ void Launch::MontaFile()
     SelectRomByName(previous);
     CheckSelectionChange();
     txtFiles->setText(QStringLiteral("%1 file(s)").arg(List1->count()));
+    // An archive that cannot be read must not pass for an empty one.
+    if (!unreadable.isEmpty())
+        MsgBox(unreadable, platform::kMsgCritical);
 }
 
 bool Launch::SelectRomByName(const QString& name)

@@ -3,9 +3,11 @@
 #include "window/launch_fixture.h"
 #include "services/registry_access.h"
 #include "services/settings_store.h"
+#include "services/zip_access.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 namespace quillon::browser::test {
 
@@ -131,6 +133,52 @@ TEST_F(FavoritesTest, ZipMemberRunsFromAPrivateCopy)
               QStringList{"sonic.bin"});
     EXPECT_EQ(temp.read("sonic.bin"), QByteArray("keep me"));
     EXPECT_EQ(window->Diret(), folder.file("games.zip"));
+}
+
+TEST_F(FavoritesTest, ZipMemberThatCannotBeExtractedIsReportedNotRemoved)
+{
+    folder.write("games.zip", zipOf({"sonic.bin"}));
+    quillon::test::TempFolder temp;
+    setSetting(QStringLiteral("temp"), temp.path());
+    auto window = open(folder.file("games.zip"));
+    services::SaveSetting(kFavoriteSection, "Sonic", folder.file("games.zip") + "//sonic.bin");
+    services::SaveSetting(kFavoriteSection, "Gone", folder.file("games.zip") + "//gone.bin");
+    favorites->RefreshFavoritesMenu();
+    ASSERT_EQ(captions(*window), (QStringList{"Gone", "Sonic"}));
+
+    services::setZipFreeSpaceQuery([](const QString&) { return qint64(5); });
+    const auto restore = qScopeGuard([] { services::setZipFreeSpaceQuery(nullptr); });
+    window->mnu_fav[1]->trigger();
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Not enough free space to extract sonic.bin: it "
+                                                  "needs 17 bytes, and only 5 bytes are free!"});
+    EXPECT_EQ(dialogs.messages.back().style, platform::kMsgCritical);
+    EXPECT_EQ(captions(*window), (QStringList{"Gone", "Sonic"}));
+
+    // A member the archive no longer holds still makes the favorite stale.
+    dialogs.answer(platform::kAnswerYes);
+    window->mnu_fav[0]->trigger();
+    EXPECT_EQ(dialogs.lastMessage(), "Rom not found, remove favorite from menu?");
+    EXPECT_EQ(captions(*window), QStringList{"Sonic"});
+    EXPECT_TRUE(launched.isEmpty());
+    EXPECT_TRUE(QDir(temp.path()).isEmpty());
+}
+
+TEST_F(FavoritesTest, OnlyTheFirstOfMembersOfOneNameCanBeAFavorite)
+{
+    folder.write("dup.zip", zipOf({"dup.bin", "dup.bin"}));
+    auto window = open(folder.file("dup.zip"));
+    ASSERT_EQ(window->List1->count(), 2);
+    window->List1->setCurrentRow(1);
+    window->mnu_addfav->trigger();
+    EXPECT_EQ(
+        dialogs.messageTexts(),
+        QStringList{"Only the first member named dup.bin in this ZIP file can be a favorite!"});
+    EXPECT_TRUE(captions(*window).isEmpty());
+
+    dialogs.answerText("Dup");
+    window->List1->setCurrentRow(0);
+    window->mnu_addfav->trigger();
+    EXPECT_EQ(captions(*window), QStringList{"Dup"});
 }
 
 } // namespace quillon::browser::test

@@ -4,9 +4,12 @@
 #include "cart/rom_layout.h"
 #include "platform/file_ops.h"
 #include "platform/process_folder.h"
+#include "platform/unzip_fixture.h"
+#include "services/zip_access.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 namespace quillon::browser::test {
 
@@ -198,6 +201,35 @@ TEST_F(FileCommandsTest, ZipCopyKeepsAFileOfTheMembersNameUntilConfirmed)
     EXPECT_EQ(QDir(folder.file("out"))
                   .entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
               (QStringList{"new.md", "sonic.md"}));
+}
+
+TEST_F(FileCommandsTest, ZipCopyTakesTheRowsOwnMemberAndNamesAFailure)
+{
+    folder.write("dup.zip", quillon::test::makeZip({{"dup.md", "first"}, {"dup.md", "second"}}));
+    QDir().mkpath(folder.file("out"));
+    setSetting(QStringLiteral("dir0"), folder.file("dup.zip"));
+    auto window = started();
+    new FileCommands(*window);
+    ASSERT_TRUE(window->isZipMode());
+    ASSERT_EQ(window->List1->count(), 2);
+
+    window->List1->setCurrentRow(1);
+    dialogs.answerText(folder.file("out/two.md"));
+    window->mnu_copy->trigger();
+    EXPECT_EQ(folder.read("out/two.md"), QByteArray("second"));
+
+    services::setZipFreeSpaceQuery([](const QString&) { return qint64(3); });
+    const auto restore = qScopeGuard([] { services::setZipFreeSpaceQuery(nullptr); });
+    window->List1->setCurrentRow(0);
+    dialogs.answerText(folder.file("out/one.md"));
+    window->mnu_copy->trigger();
+    EXPECT_EQ(dialogs.lastMessage(),
+              "Not enough free space to extract dup.md: it needs 5 bytes, and only 3 bytes are "
+              "free!");
+    EXPECT_EQ(dialogs.messages.back().style, platform::kMsgCritical);
+    EXPECT_EQ(QDir(folder.file("out"))
+                  .entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{"two.md"});
 }
 
 } // namespace quillon::browser::test

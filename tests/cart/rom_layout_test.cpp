@@ -202,6 +202,38 @@ TEST(RomLayout, ReadsAndWritesAlikeInEveryLayout)
     }
 }
 
+TEST(RomLayout, InterleavedWritesNeverLengthenAShortFile)
+{
+    TempFolder dir;
+    QByteArray smd = MakeSmdHeader(0, false) + QByteArray(512, '\0');
+    putAt(smd, 0x280, "EA");
+    QByteArray md(0x100, '\0');
+    putAt(md, 0x80, "EA");
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        QString type;
+    } images[] = {{"short.smd", smd, kTypeSmd}, {"short.md", md, kTypeMd}};
+    for (const auto& image : images) {
+        SCOPED_TRACE(image.name);
+        const QString path = dir.write(image.name, image.bytes);
+        BinaryFile file(path, BinaryFile::Mode::ReadWrite);
+        ASSERT_EQ(GetRomType(file), image.type);
+        // Half of each field lies past the end: none of it is written.
+        EXPECT_FALSE(WriteRomBytes(QByteArray(48, 'N'), file, 0x121, image.type));
+        EXPECT_EQ(file.errorString(), kPastEndOfFile);
+        EXPECT_FALSE(WriteRomBytes("JUE", file, 0x1F1, image.type));
+        EXPECT_EQ(file.length(), image.bytes.size());
+        EXPECT_EQ(file.read(1, image.bytes.size()), image.bytes);
+    }
+    // A field that lies wholly inside is written as usual.
+    BinaryFile file(dir.file("short.md"), BinaryFile::Mode::ReadWrite);
+    EXPECT_TRUE(WriteRomBytes("AB", file, 0x21, kTypeMd));
+    EXPECT_EQ(ReadRomBytes(file, 0x21, 2, kTypeMd), "AB");
+    EXPECT_EQ(file.length(), 0x100);
+}
+
 TEST(RomLayout, PlainReadsPadAndWritesExtend)
 {
     TempFolder dir;

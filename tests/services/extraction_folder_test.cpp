@@ -30,9 +30,9 @@ TEST(ExtractionFolder, RemovesExactlyWhatWasExtracted)
     ASSERT_TRUE(folder.create(temp.path()));
     EXPECT_TRUE(folder.path().startsWith(temp.path() + "/quillon-"));
     EXPECT_TRUE(folder.path().endsWith('/'));
-    EXPECT_TRUE(folder.extractMember(zip, "a.bin"));
-    EXPECT_TRUE(folder.extractMember(zip, "sub/b.bin"));
-    EXPECT_FALSE(folder.extractMember(zip, "missing.bin"));
+    EXPECT_TRUE(folder.extractMember(zip, "a.bin").ok());
+    EXPECT_TRUE(folder.extractMember(zip, "sub/b.bin").ok());
+    EXPECT_FALSE(folder.extractMember(zip, "missing.bin").ok());
     EXPECT_EQ(folder.files(), (QStringList{folder.path() + "a.bin", folder.path() + "sub/b.bin"}));
     EXPECT_EQ(test::readFile(folder.path() + "a.bin"), QByteArray("member a"));
     EXPECT_EQ(test::readFile(temp.file("a.bin")), QByteArray("mine"));
@@ -58,7 +58,7 @@ TEST(ExtractionFolder, KeepsWhatItDidNotExtract)
 
     ExtractionFolder none;
     EXPECT_FALSE(none.create(temp.file("no such folder")));
-    EXPECT_FALSE(none.extractMember(zip, "a.bin"));
+    EXPECT_FALSE(none.extractMember(zip, "a.bin").ok());
     EXPECT_TRUE(none.remove().isEmpty());
 }
 

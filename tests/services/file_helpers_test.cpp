@@ -3,6 +3,7 @@
 #include "cart/string_helpers.h"
 #include "platform/process_folder.h"
 #include "platform/unzip_fixture.h"
+#include "services/zip_access.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -174,13 +175,22 @@ TEST(FileHelpers, ExtractSplitVolumesSavesEachUnderItsOwnName)
                                                              "sub/part.1", "sub/part.2"}));
     QDir(dir.path()).mkdir("tmp");
     const QString tmp = dir.file("tmp") + "/";
-    ExtractSplitVolumes(tmp + "game.1", tmp, zip);
+    EXPECT_EQ(ExtractSplitVolumes(tmp + "game.1", tmp, zip), QString());
     EXPECT_EQ(QDir(tmp).entryList(QDir::Files), QStringList({"game.2", "game.3"}));
     EXPECT_EQ(dir.read("tmp/game.3"), "data of GAME.3");
 
     // A first volume in a subfolder of the archive finds its volumes there.
     ExtractSplitVolumes(tmp + "sub/part.1", tmp, zip);
     EXPECT_EQ(dir.read("tmp/sub/part.2"), "data of sub/part.2");
+
+    // A volume that is there but does not fit ends the walk with its message.
+    QDir(dir.path()).mkdir("full");
+    setZipFreeSpaceQuery([](const QString&) { return qint64(3); });
+    EXPECT_EQ(ExtractSplitVolumes(dir.file("full/game.1"), dir.file("full") + "/", zip),
+              "Not enough free space to extract game.2: it needs 14 bytes, and only 3 bytes are "
+              "free!");
+    setZipFreeSpaceQuery(nullptr);
+    EXPECT_TRUE(QDir(dir.file("full")).isEmpty());
 }
 
 TEST(FileHelpers, KeyAndHexHelpers)

@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+
 using namespace quillon::services;
 using quillon::platform::ScriptedUserDialogs;
 using quillon::test::makeZip;
@@ -37,6 +42,7 @@ protected:
     void SetUp() override { QDir(m_dir.path()).mkdir("out"); }
     void TearDown() override
     {
+        setZipFreeSpaceQuery(nullptr);
         bindZipMemberList(nullptr, {});
         quillon::platform::setUnzipModulePath(QString());
     }
@@ -208,6 +214,122 @@ TEST_F(ZipAccess, DamagedOrUnsupportedMembersFailWithoutPartialFiles)
     EXPECT_FALSE(UnzipFiles(zip, "good.bin;locked.bin", out(), true, false));
     EXPECT_EQ(QDir(m_dir.file("out")).entryList(QDir::Files | QDir::Hidden),
               QStringList({"good.bin"}));
+}
+
+TEST_F(ZipAccess, EachOfTwoMembersOfOneNameCanBeExtracted)
+{
+    const QString zip = m_dir.write(
+        "a.zip", makeZip({{"dup.bin", "first"}, {"other.bin", "x"}, {"dup.bin", "second"}}));
+    EXPECT_TRUE(ExtractZipMember(zip, "dup.bin", out(), 2).ok());
+    EXPECT_EQ(m_dir.read("out/dup.bin"), "second");
+    EXPECT_TRUE(ExtractZipMember(zip, "dup.bin", out(), 1).ok());
+    EXPECT_EQ(m_dir.read("out/dup.bin"), "first");
+    const ZipExtraction third = ExtractZipMember(zip, "dup.bin", out(), 3);
+    EXPECT_EQ(third.failure, ZipFailure::NotFound);
+    EXPECT_EQ(third.message, "dup.bin is not in the ZIP file!");
+    // The second of a name only counts with that exact name.
+    EXPECT_EQ(ExtractZipMember(zip, "DUP.bin", out(), 2).failure, ZipFailure::NotFound);
+}
+
+TEST_F(ZipAccess, AMemberLargerThanTheFreeSpaceIsRefusedBeforeWriting)
+{
+    const QString zip = m_dir.write("a.zip", makeZip({{"big.bin", QByteArray(70000, 'b'), 8}}));
+    QStringList asked;
+    qint64 free = 69999;
+    setZipFreeSpaceQuery([&](const QString& folder) {
+        asked << folder;
+        return free;
+    });
+    const ZipExtraction refused = ExtractZipMember(zip, "big.bin", out());
+    EXPECT_EQ(refused.failure, ZipFailure::NoSpace);
+    EXPECT_EQ(refused.message, "Not enough free space to extract big.bin: it needs 70000 bytes, "
+                               "and only 69999 bytes are free!");
+    EXPECT_EQ(asked, QStringList{out()});
+    EXPECT_FALSE(ZipExtractMember(zip, "big.bin", out()));
+    EXPECT_TRUE(
+        QDir(m_dir.file("out")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    free = 70000;
+    EXPECT_TRUE(ExtractZipMember(zip, "big.bin", out()).ok());
+    EXPECT_EQ(m_dir.read("out/big.bin").size(), 70000);
+}
+
+TEST_F(ZipAccess, FailedExtractionsNameTheirCause)
+{
+    const QString zip =
+        m_dir.write("a.zip", makeZip({{"crc.bin", QByteArray(70000, 'c'), 8, false, true},
+                                      {"locked.bin", "secret", 0, true},
+                                      {"imploded.bin", "whatever", 6},
+                                      {"../evil.bin", "x"}}));
+    const QString bad = m_dir.write("bad.zip", QByteArray("PK\3\4") + QByteArray(200, '\xEE'));
+    const struct
+    {
+        QString archive;
+        const char* member;
+        ZipFailure failure;
+        QString message;
+    } cases[] = {
+        {zip, "crc.bin", ZipFailure::BadData,
+         "crc.bin can't be extracted: its data in the ZIP file is damaged!"},
+        {zip, "locked.bin", ZipFailure::Encrypted,
+         "locked.bin is encrypted and can't be extracted!"},
+        {zip, "imploded.bin", ZipFailure::Unsupported,
+         "imploded.bin is packed with a method that can't be extracted!"},
+        {zip, "../evil.bin", ZipFailure::BadName,
+         "../evil.bin can't be extracted: its name leads out of the folder!"},
+        {zip, "gone.bin", ZipFailure::NotFound, "gone.bin is not in the ZIP file!"},
+        {bad, "a.bin", ZipFailure::Unreadable,
+         "The ZIP file " + bad + " can't be read: it is damaged or holds invalid member names!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        const ZipExtraction result = ExtractZipMember(c.archive, c.member, out());
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_EQ(result.message, c.message);
+    }
+    EXPECT_TRUE(
+        QDir(m_dir.file("out")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+TEST_F(ZipAccess, AWriteThatTheSystemRefusesGivesTheSystemsReason)
+{
+    const QString zip = m_dir.write("a.zip", makeZip({{"big.bin", QByteArray(70000, 'b'), 8}}));
+    // Files may grow to 4 KB only: the write fails with EFBIG instead of a signal.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ZipExtraction result = ExtractZipMember(zip, "big.bin", out());
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(result.failure, ZipFailure::WriteFailed);
+    EXPECT_EQ(result.message, QString("Error extracting big.bin: ") + std::strerror(EFBIG));
+    EXPECT_TRUE(
+        QDir(m_dir.file("out")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+TEST_F(ZipAccess, AnUnreadableArchiveIsToldApartFromAnEmptyListing)
+{
+    QStringList names;
+    QString unreadable = "stale";
+    const QString bad = m_dir.write("bad.zip", QByteArray("PK\3\4") + QByteArray(200, '\xEE'));
+    // A name marked as UTF-8 that is no UTF-8 (bit 11 of the flags of both headers).
+    const QByteArray name = "\xff\xfe.bin";
+    QByteArray invalidName = makeZip({{name, "data"}});
+    const qsizetype central = 30 + name.size() + 4;
+    invalidName[7] = char(invalidName[7] | 0x08);
+    invalidName[central + 9] = char(invalidName[central + 9] | 0x08);
+    for (const QString& archive : {bad, m_dir.write("names.zip", invalidName)}) {
+        EXPECT_FALSE(ZipListMembers(archive, "*.*", names, &unreadable));
+        EXPECT_TRUE(names.isEmpty());
+        EXPECT_EQ(unreadable, "The ZIP file " + archive +
+                                  " can't be read: it is damaged or holds invalid member names!");
+    }
+    // A readable archive without matching members is no failure.
+    EXPECT_FALSE(ZipListMembers(archive({"readme.txt"}), "*.bin", names, &unreadable));
+    EXPECT_TRUE(names.isEmpty());
+    EXPECT_TRUE(unreadable.isEmpty());
 }
 
 TEST_F(ZipAccess, CorruptOrMissingArchiveAnswersFalse)

@@ -127,6 +127,25 @@ TEST(EmulatorRun, GenecystTakesTheFirstLineAndWritesGenIniFirst)
     platform::setProcessFolder(before);
 }
 
+TEST(EmulatorRun, GenIniThatCannotBeWrittenStopsGenecyst)
+{
+    TempFolder emu;
+    const QString program = emu.file("genecyst.exe");
+    ASSERT_TRUE(test::writeScript(program, kStandIn));
+    // A folder in its place: no file can be renamed over it, whoever runs the test.
+    ASSERT_TRUE(QDir(emu.path()).mkdir("gen.ini"));
+    const QString before = platform::ProcessFolder();
+
+    RunFailure failure;
+    EXPECT_EQ(runEmulator(program, true, "-run x -hidegui\r\n -extra", &failure),
+              RunEmuResult::NoGenIni);
+    EXPECT_FALSE(QFileInfo::exists(emu.file("seen/argv")));
+    EXPECT_EQ(failure.path, emu.file("gen.ini"));
+    EXPECT_FALSE(failure.reason.isEmpty());
+    EXPECT_EQ(platform::ProcessFolder(), before);
+    EXPECT_EQ(QDir(emu.path()).entryList(QDir::Files), QStringList{"genecyst.exe"});
+}
+
 TEST(EmulatorRun, MissingOrUnstartableProgram)
 {
     TempFolder emu;

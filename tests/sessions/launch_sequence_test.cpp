@@ -3,9 +3,12 @@
 #include "cart/image_builders.h"
 #include "cart/rom_layout.h"
 #include "platform/unzip_fixture.h"
+#include "services/settings_store.h"
+#include "services/zip_access.h"
 #include "sessions/launch_standins.h"
 #include "sessions/patch_journal.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -74,6 +77,23 @@ TEST_F(LaunchSequenceTest, GenecystSeesItsGenIniWithTheKeptLines)
                              "-SAVEDIR c:\\saves"))
         << ini.constData();
     EXPECT_EQ(argvOf("genecyst.exe"), (QStringList{"-run", roms.file("game.bin"), "-hidegui"}));
+}
+
+TEST_F(LaunchSequenceTest, AGenIniThatCannotBeWrittenStopsGenecyst)
+{
+    roms.write("game.bin", romImage(0x4000));
+    ASSERT_TRUE(QDir().mkpath(emuFolder("Genecyst") + "/gen.ini"));
+    select(roms.path(), "game.bin");
+    showPane(GenecystPane);
+    sequence->CmdLaunch_Click();
+    EXPECT_TRUE(argvOf("genecyst.exe").isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].style, platform::kMsgCritical);
+    const QString text = dialogs.messages[0].text;
+    EXPECT_TRUE(text.startsWith("Genecyst was not started: its options could not be written to " +
+                                emuFolder("Genecyst") + "/gen.ini ("))
+        << text.toStdString();
+    EXPECT_EQ(sequence->pendingLaunches(), 0);
 }
 
 TEST_F(LaunchSequenceTest, AnyFileNameArrivesAsOneArgumentWithoutAShell)
@@ -287,6 +307,20 @@ TEST_F(LaunchSequenceTest, SplitSetInsideAZipIsExtractedRunAndCleanedUp)
     EXPECT_TRUE(argv[0].startsWith(temp.path() + "/"));
     EXPECT_EQ(imageSeenBy("kgen.exe"), first);
     EXPECT_EQ(besideImageOf("kgen.exe"), (QStringList{"game.1", "game.2", "game.3"}));
+
+    // A further volume that does not fit stops the launch with its message.
+    int queries = 0;
+    services::setZipFreeSpaceQuery(
+        [&](const QString&) { return ++queries == 1 ? qint64(1) << 40 : qint64(10); });
+    const auto restore = qScopeGuard([] { services::setZipFreeSpaceQuery(nullptr); });
+    select(zip, "game.1");
+    sequence->CmdLaunch_Click();
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{QString("Not enough free space to extract game.2: it needs %1 bytes, "
+                                  "and only 10 bytes are free!")
+                              .arg(laterVolume('2').size())});
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"game.1"});
 }
 
 TEST_F(LaunchSequenceTest, ZipWithoutATemporaryFolderStops)
@@ -298,17 +332,50 @@ TEST_F(LaunchSequenceTest, ZipWithoutATemporaryFolderStops)
                                      "order to use ZIP files!");
 }
 
-TEST_F(LaunchSequenceTest, MemberThatCannotBeExtractedIsAMissingRom)
+TEST_F(LaunchSequenceTest, MemberThatCannotBeExtractedStopsWithItsCause)
 {
-    quillon::test::ZipEntry broken{"bad.bin", romImage(0x4000)};
-    broken.encrypted = true;
-    const QString zip = roms.write("set.zip", quillon::test::makeZip({broken}));
+    quillon::test::ZipEntry locked{"locked.bin", romImage(0x4000)};
+    locked.encrypted = true;
+    const QString zip =
+        roms.write("set.zip", quillon::test::makeZip({locked, {"big.bin", romImage(0x4000)}}));
     services::SaveSetting(kSectionSettings, "temp", temp.path());
-    select(zip, "bad.bin");
-    sequence->CmdLaunch_Click();
-    EXPECT_EQ(dialogs.lastMessage(), kRomMissingMessage);
+    services::setZipFreeSpaceQuery([](const QString&) { return qint64(100); });
+    const auto restore = qScopeGuard([] { services::setZipFreeSpaceQuery(nullptr); });
+    const struct
+    {
+        const char* entry;
+        const char* message;
+    } cases[] = {
+        {"locked.bin", "locked.bin is encrypted and can't be extracted!"},
+        {"big.bin", "Not enough free space to extract big.bin: it needs 16384 bytes, and only 100 "
+                    "bytes are free!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        select(zip, c.entry);
+        sequence->CmdLaunch_Click();
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{c.message});
+        EXPECT_EQ(dialogs.messages.back().style, platform::kMsgCritical);
+        EXPECT_TRUE(QDir(temp.path()).isEmpty());
+        EXPECT_TRUE(argvOf("genem.exe").isEmpty());
+    }
+}
+
+TEST_F(LaunchSequenceTest, EachOfTwoMembersOfOneNameLaunchesItself)
+{
+    const QByteArray first = romImage(0x4000, 1);
+    const QByteArray second = romImage(0x4000, 2);
+    const QString zip =
+        roms.write("dup.zip", quillon::test::makeZip({{"dup.bin", first}, {"dup.bin", second}}));
+    services::SaveSetting(kSectionSettings, "temp", temp.path());
+    select(zip, "dup.bin");
+    for (const int row : {1, 0}) {
+        window->List1->setCurrentRow(row);
+        sequence->CmdLaunch_Click();
+        EXPECT_EQ(imageSeenBy("genem.exe"), row == 0 ? first : second) << row;
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
     EXPECT_TRUE(QDir(temp.path()).isEmpty());
-    EXPECT_TRUE(argvOf("genem.exe").isEmpty());
 }
 
 TEST_F(LaunchSequenceTest, ChangingTheLocationDuringTheRunLeavesTheRomIntact)

@@ -288,6 +288,20 @@ TEST_F(FrmHeaderTest, CancelAndTheCloseBoxLeaveTheFileAlone)
     EXPECT_TRUE(test::readFile(path) == image);
 }
 
+TEST_F(FrmHeaderTest, AnSmdFileShorterThanABlockIsLeftAsItIs)
+{
+    QByteArray image = cart::MakeSmdHeader(0, false) + QByteArray(512, '\0');
+    test::putAt(image, 0x280, "EA");
+    put("short.smd", image);
+    auto form = opened();
+    QTest::keyClicks(form->DomesticName, "NEW NAME");
+    emit form->Command1->Click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, cart::kPastEndOfFile);
+    EXPECT_EQ(dialogs.messages[0].style, platform::kMsgCritical);
+    EXPECT_TRUE(test::readFile(path) == image);
+}
+
 TEST_F(FrmHeaderTest, AFileGoneSinceTheLoadStopsWithTheSystemsText)
 {
     put("game.bin", plainWith("A", "B", "J"));

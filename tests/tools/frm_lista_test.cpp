@@ -5,6 +5,7 @@
 #include "platform/unzip_fixture.h"
 #include "platform/user_dialogs.h"
 #include "services/settings_store.h"
+#include "services/zip_access.h"
 #include "support/test_env.h"
 #include "tools/rom_list_generator.h"
 #include "widgets/cmdx.h"
@@ -15,6 +16,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -260,6 +262,31 @@ TEST_F(FrmListaTest, ZipMembersAreExtractedListedAndRemoved)
               (QStringList{"a.bin", "notes.bin"}));
     EXPECT_EQ(test::readFile(temp.file("a.bin")), mine);
     EXPECT_EQ(test::readFile(temp.file("notes.bin")), QByteArray("my notes"));
+}
+
+TEST_F(FrmListaTest, AMemberTooLargeForTheTemporaryFolderStopsTheList)
+{
+    const QByteArray a = image(8, "ZIPPED", "Zipped", false, 0x1234);
+    const QString zip = roms.write("set.zip", test::makeZip({{"a.bin", "small"}, {"b.bin", a}}));
+    test::TempFolder temp;
+    services::SaveSetting(QStringLiteral("Settings"), QStringLiteral("temp"), temp.path());
+    launch.setDiret(zip);
+    ASSERT_EQ(launch.List1->count(), 2);
+    services::setZipFreeSpaceQuery([](const QString&) { return qint64(1000); });
+    const auto restore = qScopeGuard([] { services::setZipFreeSpaceQuery(nullptr); });
+
+    frmLista form(launch);
+    form.setScriptText("-BOL-%file%-EOL-");
+    dialogs.answerText(out);
+    form.Command2_Click();
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{QString("Not enough free space to extract b.bin: it needs %1 bytes, and "
+                                  "only 1000 bytes are free!")
+                              .arg(a.size())});
+    EXPECT_EQ(dialogs.messages.back().style, platform::kMsgCritical);
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(FrmListaTest, SavedScriptOpensAsTheSameText)

@@ -158,6 +158,38 @@ TEST_F(LaunchTest, ArchiveListsItsMembersInZipMode)
     EXPECT_EQ(window->txtFiles->text(), QStringLiteral("6 file(s)"));
 }
 
+TEST_F(LaunchTest, AnUnreadableArchiveShowsAMessageInsteadOfAnEmptyList)
+{
+    const QString archive =
+        folder.write(QStringLiteral("bad.zip"), QByteArray("PK\3\4") + QByteArray(200, '\xEE'));
+    auto window = started();
+    window->setDiret(archive);
+    EXPECT_EQ(window->List1->count(), 0);
+    EXPECT_TRUE(window->isZipMode());
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{"The ZIP file " + archive +
+                                                  " can't be read: it is damaged or holds "
+                                                  "invalid member names!"});
+    EXPECT_EQ(dialogs.messages.back().style, platform::kMsgCritical);
+}
+
+TEST_F(LaunchTest, MembersOfOneNameAreListedInArchiveOrderAndTellWhichTheyAre)
+{
+    const QString archive =
+        folder.write(QStringLiteral("dup.zip"), zipOf({"dup.bin", "a.bin", "dup.bin"}));
+    auto window = started();
+    window->setDiret(archive);
+    for (QAction* order : {window->mnu_sortsub[0], window->mnu_sortsub[1]}) {
+        order->trigger();
+        ASSERT_EQ(listed(*window), (QStringList{"a.bin", "dup.bin", "dup.bin"}));
+        const int occurrences[] = {1, 1, 2};
+        for (int row = 0; row < 3; ++row) {
+            window->List1->setCurrentRow(row);
+            EXPECT_EQ(window->selectedMemberOccurrence(), occurrences[row]) << row;
+        }
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST(MemberOrder, InsertsLikeTheMemberCallback)
 {
     EXPECT_EQ(insertMembersInOrder({"b.smd", "A.bin", "a.BIN"}, true),
