@@ -111,6 +111,7 @@ Launch::Launch(QWidget* parent) : QMainWindow(parent)
 Launch::~Launch()
 {
     qApp->removeEventFilter(this);
+    emit destroying();
 }
 
 // ---------------------------------------------------------------- building

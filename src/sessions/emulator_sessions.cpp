@@ -28,6 +28,12 @@ EmulatorSessions::EmulatorSessions(browser::Launch& launch)
     connectPaneControls();
     connectMenus();
     fillHooks();
+    // The slider hook calls into the window: it goes, with the objects on the window's
+    // widgets, before the window is destroyed.
+    connect(&launch, &browser::Launch::destroying, this, [this] {
+        releaseTrackbars();
+        releaseTabStrip();
+    });
 }
 
 EmulatorSessions::~EmulatorSessions()
