@@ -1,9 +1,39 @@
 #!/usr/bin/env bash
 # Builds Quillon with its tests and benchmarks and runs every test. Needs no display: the tests
 # run on Qt's offscreen platform, and those that need an X server get a private Xvfb.
+#
+#   bash scripts/test.sh              the normal build in build/
+#   bash scripts/test.sh --sanitize   a build with AddressSanitizer and UndefinedBehaviorSanitizer
+#                                     in build-asan/; any report fails its test
+#
+# QUILLON_TEST_JOBS sets how many tests run at once (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+
+sanitize=0
+case "${1:-}" in
+    "") ;;
+    --sanitize) sanitize=1 ;;
+    *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+esac
+
+if [ "$sanitize" -eq 0 ]; then
+    bash scripts/build.sh
+    build_dir=build
+else
+    bash scripts/install-deps.sh
+    build_dir=build-asan
+    launcher=()
+    command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_SANITIZE=ON \
+        -DQUILLON_BENCH=OFF "${launcher[@]}" >/dev/null
+    cmake --build "$build_dir" -j"$(nproc)"
+    # Every report stops the program with a failure; leaks are looked for at every exit, apart
+    # from those inside the system libraries that the suppression file names.
+    export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_init_order=1:check_initialization_order=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+fi
 
 xvfb_pid=""
 if command -v Xvfb >/dev/null 2>&1; then
@@ -22,5 +52,5 @@ if command -v Xvfb >/dev/null 2>&1; then
 fi
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
 
-cd build
-ctest -j"$(nproc)" --output-on-failure --timeout 300
+cd "$build_dir"
+ctest -j"${QUILLON_TEST_JOBS:-$(nproc)}" --output-on-failure --timeout 300

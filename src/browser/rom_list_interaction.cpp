@@ -66,6 +66,11 @@ RomListInteraction::RomListInteraction(Launch& launch) : QObject(&launch), m_lau
     list->setDragEnabled(false);
     list->installEventFilter(this);
     list->viewport()->installEventFilter(this);
+    // Closing the window while it is destroyed still sends the list events.
+    connect(&launch, &Launch::destroying, this, [this, list] {
+        list->removeEventFilter(this);
+        list->viewport()->removeEventFilter(this);
+    });
     connect(list, &QListWidget::itemDoubleClicked, this, &RomListInteraction::List1_DblClick);
 }
 

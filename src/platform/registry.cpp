@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace quillon::platform {
 
@@ -168,6 +170,8 @@ struct Registry::Impl
     bool followsDefault = false;
     std::string configHome; // XDG_CONFIG_HOME when the default file was opened
     sqlite3* db = nullptr;
+    bool readOnly = false; // writes are refused; set when the store is opened
+    QList<StoreNotice> notices;
     int lastCode = SQLITE_OK; // the last SQLite failure of the current operation
     qint64 rootIds[2] = {0, 0};
     QHash<HKEY, Key> handles;
@@ -194,6 +198,20 @@ struct Registry::Impl
         handles.clear();
     }
 
+    // A store on another file: what was noticed about the old one no longer applies.
+    void switchTo(const QString& filePath, bool followDefault)
+    {
+        forget();
+        notices.clear();
+        path = filePath;
+        followsDefault = followDefault;
+    }
+
+    QString folderOfStore() const
+    {
+        return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+    }
+
     qint32 fail(int code)
     {
         lastCode = code;
@@ -212,7 +230,7 @@ struct Registry::Impl
                 return ERROR_REGISTRY_IO_FAILED;
             lastCode = SQLITE_OK;
             const qint32 result = op();
-            if (!isDamage(lastCode) || attempt > 0)
+            if (!isDamage(lastCode) || attempt > 0 || readOnly)
                 return result;
             moveAside();
         }
@@ -224,7 +242,7 @@ struct Registry::Impl
             const char* env = std::getenv("XDG_CONFIG_HOME");
             const std::string now = env ? env : "";
             if (db && now != configHome)
-                forget();
+                switchTo(QString(), true);
             if (!db) {
                 configHome = now;
                 path = defaultFilePath();
@@ -243,11 +261,36 @@ struct Registry::Impl
         }
     }
 
+    // Why the store may only be read, or "" when it may be written. The mode bits decide, as
+    // they do for every file here: root may write anything, yet a store its user made read-only
+    // is meant to stay as it is.
+    QString readOnlyReason() const
+    {
+        const QFileInfo info(path);
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st = {};
+        if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+            const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+            const bool refused = fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
+            if (!(st.st_mode & S_IWUSR) || refused)
+                return QStringLiteral("the file %1 is read-only").arg(info.fileName());
+        }
+        const QString folder = info.absolutePath();
+        if (!QDir().mkpath(folder))
+            return QStringLiteral("the folder could not be created");
+        const QByteArray nativeFolder = QFile::encodeName(folder);
+        if (::stat(nativeFolder.constData(), &st) == 0 &&
+            (!(st.st_mode & S_IWUSR) || ::access(nativeFolder.constData(), W_OK) != 0))
+            return QStringLiteral("the folder is read-only");
+        return QString();
+    }
+
     // Creates the file with owner-only access (SQLite gives its journal files the same mode).
     int prepareFile() const
     {
         const QFileInfo info(path);
-        QDir().mkpath(info.absolutePath());
         const QByteArray native = QFile::encodeName(path);
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -263,8 +306,11 @@ struct Registry::Impl
 
     int tryOpen()
     {
+        readOnly = false;
         if (path.isEmpty())
             return SQLITE_CANTOPEN;
+        if (const QString reason = readOnlyReason(); !reason.isEmpty())
+            return openReadOnly(reason);
         if (const int code = prepareFile(); code != SQLITE_OK)
             return code;
         const QByteArray native = QFile::encodeName(path);
@@ -287,6 +333,54 @@ struct Registry::Impl
             exec("ROLLBACK");
             return code;
         }
+        if ((code = prepareStatements()) != SQLITE_OK)
+            return code;
+        return loadRootIds();
+    }
+
+    // Opens the file without writing to it; a file that cannot be read so, or holds no store,
+    // gives an empty store in memory. Either way every write is refused.
+    int openReadOnly(const QString& reason)
+    {
+        readOnly = true;
+        notices.append({StoreNotice::ReadOnly, folderOfStore(), reason, QString()});
+        const QByteArray native = QFile::encodeName(path);
+        const QByteArray uri = QByteArray("file:") +
+                               QUrl::fromLocalFile(path).toEncoded(QUrl::RemoveScheme) +
+                               QByteArray("?immutable=1");
+        // A write-ahead log with data in it must be read through; without one, the file is
+        // read as it stands, which makes no index file next to it.
+        const bool logged = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+        const std::pair<const char*, int> plain = {native.constData(), SQLITE_OPEN_READONLY};
+        const std::pair<const char*, int> immutable = {uri.constData(),
+                                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI};
+        const std::pair<const char*, int> ways[] = {
+            logged ? plain : immutable,
+            logged ? immutable : plain,
+            {":memory:", SQLITE_OPEN_READWRITE},
+        };
+        int code = SQLITE_CANTOPEN;
+        for (const auto& [name, flags] : ways) {
+            close();
+            if (flags != SQLITE_OPEN_READWRITE && !QFileInfo::exists(path))
+                continue;
+            code = sqlite3_open_v2(name, &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+            if (code == SQLITE_OK)
+                code = readOnlyStore(flags == SQLITE_OPEN_READWRITE);
+            if (code == SQLITE_OK)
+                return SQLITE_OK;
+        }
+        return code;
+    }
+
+    int readOnlyStore(bool empty)
+    {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        int code = SQLITE_OK;
+        if (empty && (code = exec(kSchema)) != SQLITE_OK)
+            return code;
+        if (!empty && (code = check()) != SQLITE_OK)
+            return code;
         if ((code = prepareStatements()) != SQLITE_OK)
             return code;
         return loadRootIds();
@@ -350,13 +444,17 @@ struct Registry::Impl
     void moveAside()
     {
         forget();
+        if (readOnly)
+            return;
         const QString stamp =
             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         const QString base = path + QStringLiteral(".damaged-") + stamp;
         QString aside = base;
         for (int n = 1; QFileInfo::exists(aside); ++n)
             aside = base + QLatin1Char('-') + QString::number(n);
-        QFile::rename(path, aside);
+        if (QFile::rename(path, aside))
+            notices.append(
+                {StoreNotice::SetAside, folderOfStore(), QString(), QFileInfo(aside).fileName()});
         if (QFileInfo::exists(path + QStringLiteral("-wal")))
             QFile::rename(path + QStringLiteral("-wal"), aside + QStringLiteral("-wal"));
         QFile::remove(path + QStringLiteral("-shm"));
@@ -429,6 +527,8 @@ struct Registry::Impl
         }
         if (code != SQLITE_DONE)
             return fail(code);
+        if (readOnly)
+            return ERROR_ACCESS_DENIED;
         if ((code = exec("BEGIN IMMEDIATE")) != SQLITE_OK)
             return fail(code);
         code = createBelow(key, sub);
@@ -520,18 +620,14 @@ void Registry::useFile(const QString& filePath)
 {
     Impl& impl = *current().m_impl;
     std::lock_guard lock(impl.mutex);
-    impl.forget();
-    impl.path = filePath;
-    impl.followsDefault = false;
+    impl.switchTo(filePath, false);
 }
 
 void Registry::useDefaultFile()
 {
     Impl& impl = *current().m_impl;
     std::lock_guard lock(impl.mutex);
-    impl.forget();
-    impl.path.clear();
-    impl.followsDefault = true;
+    impl.switchTo(QString(), true);
 }
 
 QString Registry::defaultFilePath()
@@ -544,6 +640,19 @@ QString Registry::filePath() const
 {
     std::lock_guard lock(m_impl->mutex);
     return m_impl->followsDefault ? defaultFilePath() : m_impl->path;
+}
+
+QList<StoreNotice> Registry::takeNotices()
+{
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->open();
+    return std::exchange(m_impl->notices, {});
+}
+
+bool Registry::isReadOnly()
+{
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->open() && m_impl->readOnly;
 }
 
 qint32 Registry::createKey(HKEY parent, const QString& subKey, HKEY* result)
@@ -584,6 +693,8 @@ qint32 Registry::closeKey(HKEY key)
 qint32 Registry::deleteTree(HKEY parent, const QString& subKey)
 {
     return m_impl->run([&]() -> qint32 {
+        if (m_impl->readOnly)
+            return ERROR_ACCESS_DENIED;
         const std::optional<Impl::Key> base = m_impl->resolve(parent);
         if (!base)
             return ERROR_INVALID_HANDLE;
@@ -614,6 +725,8 @@ qint32 Registry::queryValue(HKEY key, const QString& name, qint32* kind, QByteAr
 qint32 Registry::setValue(HKEY key, const QString& name, qint32 kind, const QByteArray& data)
 {
     return m_impl->run([&]() -> qint32 {
+        if (m_impl->readOnly)
+            return ERROR_ACCESS_DENIED;
         const std::optional<Impl::Key> k = m_impl->resolve(key);
         if (!k)
             return ERROR_INVALID_HANDLE;
@@ -624,6 +737,8 @@ qint32 Registry::setValue(HKEY key, const QString& name, qint32 kind, const QByt
 qint32 Registry::deleteValue(HKEY key, const QString& name)
 {
     return m_impl->run([&]() -> qint32 {
+        if (m_impl->readOnly)
+            return ERROR_ACCESS_DENIED;
         const std::optional<Impl::Key> k = m_impl->resolve(key);
         if (!k)
             return ERROR_INVALID_HANDLE;
@@ -700,6 +815,8 @@ qint32 Registry::writeValue(HKEY root, const QString& keyPath, const QString& na
                             const QByteArray& data)
 {
     return m_impl->run([&]() -> qint32 {
+        if (m_impl->readOnly)
+            return ERROR_ACCESS_DENIED;
         const std::optional<Impl::Key> base = m_impl->resolve(root);
         if (!base)
             return ERROR_INVALID_HANDLE;
@@ -738,6 +855,8 @@ qint32 Registry::writeValue(HKEY root, const QString& keyPath, const QString& na
 qint32 Registry::removeValue(HKEY root, const QString& keyPath, const QString& name)
 {
     return m_impl->run([&]() -> qint32 {
+        if (m_impl->readOnly)
+            return ERROR_ACCESS_DENIED;
         const std::optional<Impl::Key> base = m_impl->resolve(root);
         if (!base)
             return ERROR_INVALID_HANDLE;

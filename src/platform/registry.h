@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -30,16 +31,30 @@ inline constexpr qint32 ERROR_FILE_NOT_FOUND = 2;
 inline constexpr qint32 ERROR_INVALID_HANDLE = 6;
 inline constexpr qint32 ERROR_INVALID_PARAMETER = 87;
 inline constexpr qint32 ERROR_NO_MORE_ITEMS = 259;
+// A write to a store that is only readable.
+inline constexpr qint32 ERROR_ACCESS_DENIED = 5;
 // The store file could not be read or written.
 inline constexpr qint32 ERROR_REGISTRY_IO_FAILED = 1016;
 // The key behind an open handle was deleted.
 inline constexpr qint32 ERROR_KEY_DELETED = 1018;
 
+// What opening the store did that its user should hear of.
+struct StoreNotice
+{
+    enum Kind { ReadOnly, SetAside };
+    Kind kind = ReadOnly;
+    QString folder; // the folder of the store file
+    QString reason; // ReadOnly: why the store is only read ("the folder is read-only")
+    QString keptAs; // SetAside: the file name the damaged store was kept under
+};
+
 class Registry
 {
 public:
     // A store on the given file, opened at its first use. A damaged or unreadable file is moved
-    // aside (its name gets ".damaged-<date>-<time>") and a fresh store is started.
+    // aside (its name gets ".damaged-<date>-<time>") and a fresh store is started. A store file
+    // or folder without write permission is used read-only: values are read, and every write
+    // answers ERROR_ACCESS_DENIED; nothing is moved.
     explicit Registry(const QString& filePath);
     ~Registry();
     Registry(const Registry&) = delete;
@@ -56,6 +71,11 @@ public:
     static QString defaultFilePath();
 
     QString filePath() const;
+
+    // Opens the store when it is not open yet, and answers (once) what opening it did so far:
+    // a damaged file set aside, a store used read-only.
+    QList<StoreNotice> takeNotices();
+    bool isReadOnly();
 
     // Creates every missing key along subKey below parent and opens the last one.
     qint32 createKey(HKEY parent, const QString& subKey, HKEY* result);

@@ -80,7 +80,10 @@ qint32 RegSetValueData(HKEY key, const QString& valueName, qint32 kind, const QB
 qint32 RegSaveValue(HKEY root, const QString& keyPath, const QString& valueName,
                     const QByteArray& value, qint32 kind)
 {
-    CreateRegKey(root, keyPath);
+    // A store that can only be read refuses the write here already.
+    if (const qint32 created = CreateRegKey(root, keyPath);
+        created == platform::ERROR_ACCESS_DENIED)
+        return created;
     Registry& registry = Registry::current();
     HKEY key = 0;
     const qint32 opened = registry.openKey(root, keyPath, &key);

@@ -1,6 +1,7 @@
 #include "services/settings_store.h"
 
 #include "platform/ansi.h"
+#include "platform/user_dialogs.h"
 #include "services/registry_access.h"
 
 #include <QStringDecoder>
@@ -49,6 +50,24 @@ void SaveSetting(const QString& section, const QString& key, const QString& valu
 void DeleteSetting(const QString& section, const QString& key)
 {
     Registry::current().removeValue(HKEY_CURRENT_USER, SettingsSectionKey(section), key);
+}
+
+void ReportStoreNotices()
+{
+    for (const platform::StoreNotice& notice : Registry::current().takeNotices()) {
+        if (notice.kind == platform::StoreNotice::SetAside)
+            platform::MsgBox(QStringLiteral("The settings store in %1 was damaged. It was kept as "
+                                            "%2 and a fresh store was started: your earlier "
+                                            "settings are not in use.")
+                                 .arg(notice.folder, notice.keptAs),
+                             platform::kMsgExclamation);
+        else
+            platform::MsgBox(QStringLiteral("The settings store in %1 can only be read (%2). Your "
+                                            "settings are in use, but changes to them will not "
+                                            "be saved.")
+                                 .arg(notice.folder, notice.reason),
+                             platform::kMsgExclamation);
+    }
 }
 
 } // namespace quillon::services

@@ -15,4 +15,8 @@ void SaveSetting(const QString& section, const QString& key, const QString& valu
 // Deleting a value that does not exist is silent.
 void DeleteSetting(const QString& section, const QString& key);
 
+// Opens the store and tells the user, once, what opening it did: a damaged store kept under
+// another name, or a store that can only be read. The start-up calls it before anything else.
+void ReportStoreNotices();
+
 } // namespace quillon::services

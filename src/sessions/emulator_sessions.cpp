@@ -27,6 +27,12 @@ EmulatorSessions::EmulatorSessions(window::Launch& launch)
     connectPaneControls();
     connectMenus();
     fillHooks();
+    // The slider hook calls into the window: it goes, with the objects on the window's
+    // widgets, before the window is destroyed.
+    connect(&launch, &window::Launch::destroying, this, [this] {
+        releaseTrackbars();
+        releaseTabStrip();
+    });
 }
 
 EmulatorSessions::~EmulatorSessions()

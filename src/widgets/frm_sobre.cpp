@@ -558,8 +558,13 @@ bool frmsobre::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != Label5)
         return QDialog::eventFilter(watched, event);
+    // Only a mouse event may be taken as one.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress &&
+        type != QEvent::MouseButtonRelease)
+        return QDialog::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseMove: {
         int button = 0;
         if (mouse->buttons() & Qt::LeftButton)

@@ -95,6 +95,7 @@ Launch::Launch(QWidget* parent) : QMainWindow(parent)
 Launch::~Launch()
 {
     qApp->removeEventFilter(this);
+    emit destroying();
 }
 
 // ---------------------------------------------------------------- building

@@ -122,6 +122,12 @@ public:
     explicit Launch(QWidget* parent = nullptr);
     ~Launch() override;
 
+signals:
+    // The window is going away; its widgets still exist. Controllers take their event filters
+    // and hooks off its widgets here, so that nothing reaches the window while it is destroyed.
+    void destroying();
+
+public:
     // The load step; answers false when the program is to end at once (a start with a path).
     bool startUp(const QStringList& args);
     // The unload step; runs once, later calls do nothing. Called from the window's close,

@@ -83,6 +83,8 @@ QWidget* findTopLevel(const QString& name)
 
 bool Launch::startUp(const QStringList& args)
 {
+    // What became of the settings store is said before any other message.
+    services::ReportStoreNotices();
     ShownEntry = QStringLiteral(" ");
     TrayIcon = std::make_unique<widgets::clsTrayIcon>();
     connect(TrayIcon.get(), &widgets::clsTrayIcon::MouseMove, this, &Launch::Form_MouseMove);

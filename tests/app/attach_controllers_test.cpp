@@ -1,10 +1,14 @@
 #include "app/attach_controllers.h"
 
+#include "platform/registry.h"
 #include "services/registry_access.h"
 #include "sessions/launch_standins.h"
 #include "tools/rom_tools.h"
 
+#include <QDir>
 #include <QProcess>
+
+#include <sys/stat.h>
 
 namespace quillon::app {
 namespace {
@@ -64,6 +68,63 @@ TEST(ProgramWindow, AllControllersStartAndShutDown)
         window.shutdown();
     }
     EXPECT_EQ(dialogs.messages.size(), 1u) << "the first-run notice only";
+    services::setThreeButtonAnswerer({});
+}
+
+// What became of the settings store is the first message of the start, told once; the
+// first-run notice follows it. Nothing is renamed when the store is only read-only.
+TEST(ProgramWindow, StartTellsWhatBecameOfTheStoreFirst)
+{
+    const struct
+    {
+        const char* name;
+        bool damaged;
+    } cases[] = {{"damaged store", true}, {"read-only store", false}};
+    services::setThreeButtonAnswerer([](const services::ThreeButtonQuestion&) { return 2; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        quillon::test::TempFolder config;
+        const QString file = config.file(QStringLiteral("registry.sqlite3"));
+        if (c.damaged) {
+            ASSERT_TRUE(quillon::test::writeFile(file, QByteArray("no store here ").repeated(300)));
+        } else {
+            platform::Registry::useFile(file);
+            services::SaveSetting(QStringLiteral("Settings"), QStringLiteral("pic"), "1");
+            platform::Registry::useDefaultFile();
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+        }
+        platform::Registry::useFile(file);
+        platform::ScriptedUserDialogs dialogs;
+        {
+            window::Launch window;
+            attachControllers(window);
+            EXPECT_TRUE(window.startUp({}));
+            window.close();
+            window.shutdown();
+        }
+        platform::Registry::useDefaultFile();
+        const QStringList files = QDir(config.path()).entryList(QDir::Files);
+        ASSERT_EQ(dialogs.messages.size(), 2u) << dialogs.messageTexts().join('\n').toStdString();
+        if (c.damaged) {
+            const QStringList aside = files.filter(QStringLiteral("registry.sqlite3.damaged-"));
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_EQ(dialogs.messages[0].text,
+                      QStringLiteral("The settings store in %1 was damaged. It was kept as %2 and "
+                                     "a fresh store was started: your earlier settings are not "
+                                     "in use.")
+                          .arg(config.path(), aside.first()));
+        } else {
+            EXPECT_EQ(files, QStringList{QStringLiteral("registry.sqlite3")});
+            EXPECT_EQ(dialogs.messages[0].text,
+                      QStringLiteral("The settings store in %1 can only be read (the file "
+                                     "registry.sqlite3 is read-only). Your settings are in use, "
+                                     "but changes to them will not be saved.")
+                          .arg(config.path()));
+            ::chmod(QFile::encodeName(file).constData(), 0600);
+        }
+        EXPECT_EQ(dialogs.messages[0].style, platform::kMsgExclamation);
+        EXPECT_NE(dialogs.messages[1].text, dialogs.messages[0].text) << "told once";
+    }
     services::setThreeButtonAnswerer({});
 }
 

@@ -70,6 +70,19 @@ TEST_F(RomListTest, EnterAndDoubleClickLaunchOnce)
     EXPECT_EQ(launches, 2);
 }
 
+// The window going away takes the list's filter off first: events the list still gets while
+// the window is destroyed reach nothing.
+TEST_F(RomListTest, FilterIsOffBeforeTheWindowGoesAway)
+{
+    auto window = open(2);
+    window->List1->setFocus();
+    emit window->destroying();
+    QTest::keyClick(window->List1, Qt::Key_Return);
+    QTest::mousePress(window->List1->viewport(), Qt::RightButton, {}, rowPoint(*window, 1));
+    EXPECT_EQ(launches, 0);
+    EXPECT_TRUE(popups.isEmpty());
+}
+
 TEST_F(RomListTest, RightButtonSelectsTheRowAndOpensTheFileMenu)
 {
     auto window = open(30);

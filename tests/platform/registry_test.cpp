@@ -219,6 +219,92 @@ TEST(Registry, DamagedFileIsMovedAsideAndAFreshOneStarted)
     EXPECT_EQ(dataOf(again, HKEY_CURRENT_USER, "k", "v"), "x");
 }
 
+TEST(Registry, SettingADamagedFileAsideIsToldOnceWithItsNewName)
+{
+    TempFolder dir;
+    const QString file = dir.file("registry.sqlite3");
+    writeFile(file, QByteArray("this is no store ").repeated(300));
+    Registry registry(file);
+    const QList<StoreNotice> notices = registry.takeNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0].kind, StoreNotice::SetAside);
+    EXPECT_EQ(notices[0].folder, dir.path());
+    const QStringList aside =
+        QDir(dir.path()).entryList({"registry.sqlite3.damaged-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(notices[0].keptAs, aside.first());
+    EXPECT_TRUE(registry.takeNotices().isEmpty());
+    EXPECT_EQ(registry.writeValue(HKEY_CURRENT_USER, "k", "v", REG_SZ, "x"), ERROR_SUCCESS);
+
+    // A sound store has nothing to tell.
+    Registry sound(file);
+    EXPECT_TRUE(sound.takeNotices().isEmpty());
+}
+
+// A store its user may not write to is read as it is: every write is refused with
+// ERROR_ACCESS_DENIED, nothing is renamed or changed, and opening it says why once.
+TEST(Registry, ReadOnlyFileOrFolderIsUsedReadOnly)
+{
+    const struct
+    {
+        bool lockFolder;
+        bool withStore;
+        const char* reason;
+    } cases[] = {
+        {false, true, "the file registry.sqlite3 is read-only"},
+        {true, true, "the folder is read-only"},
+        {true, false, "the folder is read-only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        TempFolder dir;
+        const QString folder = dir.file("quillon");
+        const QString file = folder + "/registry.sqlite3";
+        if (c.withStore) {
+            Registry writable(file);
+            ASSERT_EQ(writable.writeValue(HKEY_CURRENT_USER, "k", "v", REG_SZ, "kept"),
+                      ERROR_SUCCESS);
+            ASSERT_EQ(writable.writeValue(HKEY_CURRENT_USER, "k", "w", REG_SZ, "also"),
+                      ERROR_SUCCESS);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        const QString locked = c.lockFolder ? folder : file;
+        const QByteArray before = c.withStore ? readFile(file) : QByteArray();
+        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), c.lockFolder ? 0555 : 0444), 0);
+        {
+            Registry registry(file);
+            EXPECT_TRUE(registry.isReadOnly());
+            EXPECT_EQ(dataOf(registry, HKEY_CURRENT_USER, "k", "v"), c.withStore ? "kept" : "");
+            EXPECT_EQ(registry.writeValue(HKEY_CURRENT_USER, "k", "v", REG_SZ, "new"),
+                      ERROR_ACCESS_DENIED);
+            EXPECT_EQ(registry.writeValue(HKEY_CURRENT_USER, "other", "v", REG_SZ, "new"),
+                      ERROR_ACCESS_DENIED);
+            EXPECT_EQ(registry.removeValue(HKEY_CURRENT_USER, "k", "w"), ERROR_ACCESS_DENIED);
+            HKEY key = 0;
+            EXPECT_EQ(registry.createKey(HKEY_CURRENT_USER, "fresh", &key), ERROR_ACCESS_DENIED);
+            if (c.withStore) {
+                ASSERT_EQ(registry.openKey(HKEY_CURRENT_USER, "k", &key), ERROR_SUCCESS);
+                EXPECT_EQ(registry.setValue(key, "v", REG_SZ, "new"), ERROR_ACCESS_DENIED);
+                EXPECT_EQ(registry.deleteValue(key, "v"), ERROR_ACCESS_DENIED);
+                EXPECT_EQ(registry.deleteTree(HKEY_CURRENT_USER, "k"), ERROR_ACCESS_DENIED);
+                EXPECT_EQ(dataOf(registry, HKEY_CURRENT_USER, "k", "w"), "also");
+            }
+            const QList<StoreNotice> notices = registry.takeNotices();
+            ASSERT_EQ(notices.size(), 1);
+            EXPECT_EQ(notices[0].kind, StoreNotice::ReadOnly);
+            EXPECT_EQ(notices[0].folder, folder);
+            EXPECT_EQ(notices[0].reason, c.reason);
+            EXPECT_TRUE(registry.takeNotices().isEmpty());
+        }
+        ::chmod(QFile::encodeName(locked).constData(), c.lockFolder ? 0755 : 0600);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot),
+                  c.withStore ? QStringList{"registry.sqlite3"} : QStringList{});
+        if (c.withStore)
+            EXPECT_EQ(readFile(file), before);
+    }
+}
+
 TEST(Registry, SharedStoreFollowsTheConfigFolder)
 {
     TempFolder one;

@@ -1,10 +1,12 @@
 #include "window/launch.h"
+#include "platform/message_hook.h"
 #include "platform/process_folder.h"
 #include "platform/user_dialogs.h"
 #include "services/settings_store.h"
 #include "sessions/emulator_sessions.h"
 #include "sessions/option_values.h"
 #include "support/test_env.h"
+#include "widgets/slider_hook.h"
 
 #include <QTest>
 
@@ -189,6 +191,17 @@ TEST(FrameSkipSliders, LabelsFollowUserMovesAndNotCodeSets)
 
     // Unhooked, moves no longer reach the labels.
     w.s.releaseTrackbars();
+    EXPECT_FALSE(w.s.GenSlider);
+}
+
+// The window going away takes the slider hook off both hosts while they still exist.
+TEST(FrameSkipSliders, HookIsOffBeforeTheWindowGoesAway)
+{
+    Window w;
+    ASSERT_EQ(platform::GetWindowProc(w.p.SlidGen), &widgets::SliderWndProc);
+    emit w.launch.destroying();
+    EXPECT_NE(platform::GetWindowProc(w.p.SlidGen), &widgets::SliderWndProc);
+    EXPECT_NE(platform::GetWindowProc(w.p.SlidK), &widgets::SliderWndProc);
     EXPECT_FALSE(w.s.GenSlider);
 }
 
