@@ -35,6 +35,13 @@ namespace {
 
 const QString kPatchError = QStringLiteral("Error in dynamic patch. Please, create it again");
 
+QString journalError()
+{
+    return QStringLiteral("Error saving the dynamic patch journal in '%1'! The ROM was not "
+                          "changed and the emulator was not started.")
+        .arg(QDir::toNativeSeparators(PatchJournal::folder()));
+}
+
 bool paneShown(const QWidget* pane)
 {
     return pane && !pane->isHidden();
@@ -57,6 +64,9 @@ void recordExtracted(LaunchSession& s)
         if (!s.extractedFiles.contains(path))
             s.extractedFiles << path;
     }
+    // A start after a crash deletes what the record lists.
+    if (s.journal)
+        s.journal->recordExtracted(s.privateFolder, s.extractedFiles);
 }
 
 } // namespace
@@ -69,35 +79,33 @@ void LaunchSession::cleanUp()
         return;
     m_finished = true;
     image.close();
+    bool settled = true;
     if (zipMode) {
-        if (!keepExtracted)
-            deleteExtracted();
-    } else if (!applied.isEmpty()) {
-        restorePatchedBytes();
+        // What could not be deleted stays listed in the record, for the next start.
+        settled = keepExtracted || deleteExtracted();
+    } else if (journal) {
+        journal->releaseImage();
     }
-}
-
-void LaunchSession::restorePatchedBytes()
-{
-    if (restorePatches(imagePath, applied)) {
-        if (journal)
-            journal->remove();
-    }
-    // A journal whose bytes could not be written back stays for the next start.
+    if (journal && settled)
+        journal->remove();
     journal.reset();
 }
 
-void LaunchSession::deleteExtracted()
+bool LaunchSession::deleteExtracted()
 {
+    bool all = true;
     for (const QString& path : std::as_const(extractedFiles)) {
         if (!QFileInfo::exists(path))
             continue;
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        if (!QFile::remove(path) && path == imagePath)
+        if (QFile::remove(path))
+            continue;
+        all = false;
+        if (path == imagePath)
             MsgBox(QStringLiteral("Error deleting from temporary directory!"), kMsgCritical);
     }
     if (privateFolder.isEmpty())
-        return;
+        return all;
     // The folders the members brought, deepest first, then the private folder itself; anything
     // else found there (an emulator's saves) keeps them.
     QStringList folders;
@@ -110,6 +118,7 @@ void LaunchSession::deleteExtracted()
     for (const QString& folder : std::as_const(folders))
         QDir().rmdir(folder);
     QDir().rmdir(privateFolder);
+    return all;
 }
 
 // ---------------------------------------------------------------- the sequence
@@ -180,8 +189,9 @@ void LaunchSequence::CmdLaunch_Click()
     if (l.mnu_savcart->isChecked())
         m_sessions.SaveEmuOptions(kSectionCartridge);
     const QCheckBox* chkIPS = m_sessions.panes.chkIPS;
-    if (chkIPS->isEnabled() && chkIPS->checkState() == Qt::Checked)
-        applyDynamicPatches(s, entry);
+    if (chkIPS->isEnabled() && chkIPS->checkState() == Qt::Checked &&
+        !applyDynamicPatches(s, entry))
+        return;
     s.image.close();
 
     if (m_sessions.CheckFirstRun())
@@ -210,6 +220,13 @@ bool LaunchSequence::extractMember(LaunchSession& s, const QString& archive, con
     if (folder.isValid()) {
         s.privateFolder = folder.path();
         s.imagePath = s.privateFolder + QLatin1Char('/') + member;
+        // Recorded before anything is extracted. A launch whose record cannot be written still
+        // runs: its normal clean-up deletes the copies, only a crash would leave them.
+        s.journal = std::make_unique<PatchJournal>();
+        if (!s.journal->open() || !s.journal->recordExtracted(s.privateFolder, {s.imagePath})) {
+            s.journal->remove();
+            s.journal.reset();
+        }
         services::ZipExtractMember(archive, member, s.privateFolder + QLatin1Char('/'));
         recordExtracted(s);
     }
@@ -258,7 +275,8 @@ bool LaunchSequence::handOver(LaunchSession& s)
     return true;
 }
 
-void LaunchSequence::applyDynamicPatches(LaunchSession& s, const QString& entry)
+QList<cart::DynamicPatch> LaunchSequence::storedPatches(const LaunchSession& s,
+                                                        const QString& entry) const
 {
     const QString key = services::SettingsSectionKey(cart::kPatchSection);
     QStringList names;
@@ -279,24 +297,35 @@ void LaunchSequence::applyDynamicPatches(LaunchSession& s, const QString& entry)
         }
         patches << *patch;
     }
-    if (patches.isEmpty())
-        return;
+    return patches;
+}
 
-    const QList<AppliedPatch> plan = planPatches(s.image, patches);
-    // The journal is on disk before the first byte changes; an extracted copy needs none.
-    if (!s.zipMode) {
-        s.journal = std::make_unique<PatchJournal>();
-        if (!s.journal->write(s.imagePath, plan))
-            s.journal.reset();
+// False when the launch must stop: the patches could not be entered in the journal, so none
+// was written.
+bool LaunchSequence::applyDynamicPatches(LaunchSession& s, const QString& entry)
+{
+    const QList<cart::DynamicPatch> patches = storedPatches(s, entry);
+    if (patches.isEmpty())
+        return true;
+    // An image that cannot be written runs as it is.
+    if (!s.image.reopen(s.imagePath, BinaryFile::Mode::ReadWrite))
+        return true;
+    if (s.zipMode) {
+        // The private copy goes with its folder, which the launch's record already names.
+        s.applied = planPatches(s.image, patches);
+        writePatches(s.image, s.applied);
+        return true;
     }
-    if (!s.image.reopen(s.imagePath, BinaryFile::Mode::ReadWrite)) {
-        if (s.journal)
-            s.journal->remove();
+    s.image.close();
+    s.journal = std::make_unique<PatchJournal>();
+    if (!s.journal->open() || !s.journal->applyPatches(s.imagePath, patches)) {
+        s.journal->remove();
         s.journal.reset();
-        return;
+        MsgBox(journalError(), kMsgCritical);
+        return false;
     }
-    s.applied = plan;
-    writePatches(s.image, plan);
+    s.applied = s.journal->applied();
+    return true;
 }
 
 void LaunchSequence::runEmulator(LaunchSession& s)
@@ -319,8 +348,11 @@ void LaunchSequence::runEmulator(LaunchSession& s)
 LaunchSequence* attachLaunch(browser::Launch& launch, EmulatorSessions& sessions)
 {
     auto* sequence = new LaunchSequence(sessions);
-    // Images a run left patched when the program died get their bytes back first.
-    PatchJournal::recoverLeftBehind();
+    // What runs left behind when their program died is settled first: patched images get their
+    // bytes back, extracted copies go.
+    const PatchJournal::RecoveryReport report = PatchJournal::recoverLeftBehind();
+    for (int i = 0; i < report.skippedEntries; ++i)
+        MsgBox(kPatchError, kMsgCritical);
 
     QObject::connect(sessions.panes.CmdLaunch, &widgets::CmdX::Click, sequence,
                      &LaunchSequence::CmdLaunch_Click);
