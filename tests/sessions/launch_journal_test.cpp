@@ -232,6 +232,56 @@ TEST_F(LaunchJournalTest, StoredPatchNearTheTopOfThePositionRangeIsSkipped)
     EXPECT_TRUE(journals().isEmpty());
 }
 
+TEST_F(LaunchJournalTest, StartUpSkipsAJournalEntryThatCannotFitWithItsMessage)
+{
+    const QByteArray image = romImage(0x4000);
+    const QString path = roms.write("game.bin", image);
+    {
+        PatchJournal dead;
+        ASSERT_TRUE(dead.open());
+        ASSERT_TRUE(dead.applyPatches(path, {{2, "AB", "??"}, {300, "PATCHED", "???????"}}));
+    } // as a program that died
+    const QStringList names = QDir(PatchJournal::folder()).entryList({"image-*.journal"});
+    ASSERT_EQ(names.size(), 1);
+    const QString journal = PatchJournal::folder() + "/" + names[0];
+    QByteArray bytes = readFile(journal);
+    // An entry is its position (8 bytes, most significant first), then the written and the
+    // before bytes, each after its length (4 bytes). Position 2 becomes 2^63 - 2.
+    const qsizetype at = bytes.indexOf(QByteArray::fromHex("000000000000000200000002") + "AB");
+    ASSERT_GE(at, 0);
+    bytes.replace(at, 8, QByteArray::fromHex("7ffffffffffffffe"));
+    writeFile(journal, bytes);
+
+    attachLaunch(*window, *sessions); // what a start does
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{kPatchError});
+    QByteArray expected = image;
+    expected.replace(1, 2, "AB"); // the skipped entry's bytes stay as they are
+    EXPECT_EQ(readFile(path), expected);
+    EXPECT_TRUE(journals().isEmpty()) << journals().join(' ').toStdString();
+}
+
+TEST_F(LaunchJournalTest, LaunchNestedOnTheSameImageLeavesItPatchedForTheOuterOne)
+{
+    const QByteArray image = romImage(0x4000);
+    const QString path = roms.write("game.bin", image);
+    storePatch("game.bin|p", kPatch);
+    qputenv("STANDIN_WAIT", "genem.exe");
+    select(roms.path(), "game.bin", true);
+    QByteArray afterNested;
+    QTimer::singleShot(50, [&] {
+        select(roms.path(), "game.bin", true);
+        showPane(KGenPane);
+        emit sessions->panes.CmdLaunch->Click();
+        afterNested = readFile(path);
+        releaseWaitingEmulator();
+    });
+    sequence->CmdLaunch_Click();
+    EXPECT_EQ(patchedAt300(imageSeenBy("kgen.exe")), "PATCHED");
+    EXPECT_EQ(patchedAt300(afterNested), "PATCHED");
+    EXPECT_EQ(readFile(path), image);
+    EXPECT_TRUE(journals().isEmpty()) << journals().join(' ').toStdString();
+}
+
 // A name with a control character would reach the emulator cut at it, and the rest would land
 // in gen.ini as lines of their own.
 TEST_F(LaunchJournalTest, NameWithAControlCharacterRunsNothing)
