@@ -64,7 +64,10 @@ TEST_F(LaunchChild, DISABLED_LaunchesAndWaits)
         if (!QFileInfo::exists(log.file("genem.exe/argv")))
             return;
         poll.stop();
-        writeFile(qEnvironmentVariable("QUILLON_CHILD_READY"), log.path().toUtf8());
+        // Renamed into place, so the reader never sees it half written.
+        const QString ready = qEnvironmentVariable("QUILLON_CHILD_READY");
+        writeFile(ready + ".part", log.path().toUtf8());
+        QFile::rename(ready + ".part", ready);
     });
     poll.start(10);
     sequence->CmdLaunch_Click();
@@ -95,9 +98,10 @@ public:
 
     bool waitUntilRunning()
     {
-        for (int i = 0; i < 1500 && !QFileInfo::exists(m_ready); ++i)
+        for (int i = 0; i < 1500 && m_log.isEmpty(); ++i) {
             QTest::qWait(10);
-        m_log = QString::fromUtf8(readFile(m_ready));
+            m_log = QString::fromUtf8(readFile(m_ready));
+        }
         return !m_log.isEmpty();
     }
     // Its emulator ends, and so does its launch.
