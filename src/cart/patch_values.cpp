@@ -36,7 +36,9 @@ std::optional<DynamicPatch> fail(PatchValueError* error, PatchValueError why)
 
 bool DynamicPatch::liesWithin(qint64 fileLength) const
 {
-    return position >= 1 && position - 1 + newBytes.size() <= fileLength;
+    // Compared against what is left after the position, so no sum can overflow.
+    return position >= 1 && fileLength >= 0 && position - 1 <= fileLength &&
+           newBytes.size() <= fileLength - (position - 1);
 }
 
 std::optional<DynamicPatch> parsePatchValue(const QByteArray& data, PatchValueError* error)

@@ -205,11 +205,22 @@ bool ReplacingFile::commit()
     // Keep the permissions of a file that is replaced.
     if (::stat(QFile::encodeName(m_target).constData(), &st) == 0)
         ::chmod(QFile::encodeName(m_tempPath).constData(), st.st_mode & 07777);
-    m_file.sync();
+    // A file that may not be on the disk yet never replaces the target.
+    if (!m_file.sync())
+        return false;
     m_file.close();
-    if (::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_target).constData()) != 0)
+    if (::rename(QFile::encodeName(m_tempPath).constData(),
+                 QFile::encodeName(m_target).constData()) != 0)
         return false;
     m_committed = true;
+    // The rename itself lasts once the folder is synced; a folder that cannot be opened for
+    // that keeps the rename as the system wrote it.
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
     return true;
 }
 

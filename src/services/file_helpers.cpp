@@ -98,7 +98,10 @@ QString GetDriveRoot(const QString& path)
 void GetShortPath(const QString& longPath, QString& shortPath)
 {
     shortPath.clear();
-    if (longPath.isEmpty())
+    // A control character cannot travel in an emulator's command line or in gen.ini (a line
+    // break would start a new line there), so such a name has no short form.
+    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+    if (longPath.isEmpty() || std::any_of(longPath.begin(), longPath.end(), isControl))
         return;
     const QString absolute = platform::absoluteFromProcessFolder(longPath);
     if (QFileInfo::exists(absolute))

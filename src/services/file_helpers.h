@@ -22,7 +22,8 @@ QString GetCurrentFolder(const QString& location);
 QString GetDriveRoot(const QString& path);
 
 // There are no short names here: shortPath receives the absolute path when it exists (file or
-// folder), "" when it does not. Relative paths count from the program's current folder.
+// folder), "" when it does not or when it holds a control character (below 0x20, or 0x7F).
+// Relative paths count from the program's current folder.
 void GetShortPath(const QString& longPath, QString& shortPath);
 QString GetShortPath(const QString& longPath);
 

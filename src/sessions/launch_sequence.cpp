@@ -15,6 +15,7 @@
 #include "sessions/open_by_path.h"
 #include "sessions/option_strings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -32,9 +33,29 @@ namespace {
 
 const QString kPatchError = QStringLiteral("Error in dynamic patch. Please, create it again");
 
+QString journalError()
+{
+    return QStringLiteral("Error saving the dynamic patch journal in '%1'! The ROM was not "
+                          "changed and the emulator was not started.")
+        .arg(QDir::toNativeSeparators(PatchJournal::folder()));
+}
+
 bool paneShown(const QWidget* pane)
 {
     return pane && !pane->isHidden();
+}
+
+// The extraction folder without its trailing "/", as the journal names it.
+QString journalFolder(const services::ExtractionFolder& extraction)
+{
+    return extraction.path().chopped(1);
+}
+
+// A start after a crash deletes what the journal lists for this launch.
+void journalExtracted(LaunchSession& s)
+{
+    if (s.journal)
+        s.journal->recordExtracted(journalFolder(s.extraction), s.extraction.files());
 }
 
 } // namespace
@@ -47,28 +68,24 @@ void LaunchSession::cleanUp()
         return;
     m_finished = true;
     image.close();
+    bool settled = true;
     if (zipMode) {
-        if (!keepExtracted)
-            deleteExtracted();
-    } else if (!applied.isEmpty()) {
-        restorePatchedBytes();
+        // What could not be deleted stays listed in the record, for the next start.
+        settled = keepExtracted || deleteExtracted();
+    } else if (journal) {
+        journal->releaseImage();
     }
-}
-
-void LaunchSession::restorePatchedBytes()
-{
-    if (restorePatches(imagePath, applied)) {
-        if (journal)
-            journal->remove();
-    }
-    // A journal whose bytes could not be written back stays for the next start.
+    if (journal && settled)
+        journal->remove();
     journal.reset();
 }
 
-void LaunchSession::deleteExtracted()
+bool LaunchSession::deleteExtracted()
 {
-    if (extraction.remove().contains(imagePath))
+    const QStringList left = extraction.remove();
+    if (left.contains(imagePath))
         MsgBox(QStringLiteral("Error deleting from temporary directory!"), kMsgCritical);
+    return left.isEmpty();
 }
 
 // ---------------------------------------------------------------- the sequence
@@ -133,6 +150,7 @@ void LaunchSequence::CmdLaunch_Click()
         const QString failure = services::ExtractSplitVolumes(s.imagePath, s.extraction.path(),
                                                               location);
         s.extraction.recordExtracted();
+        journalExtracted(s);
         if (!failure.isEmpty()) {
             MsgBox(failure, kMsgCritical);
             return;
@@ -144,8 +162,9 @@ void LaunchSequence::CmdLaunch_Click()
     if (l.mnu_savcart->isChecked())
         m_sessions.SaveEmuOptions(kSectionCartridge);
     const QCheckBox* chkIPS = m_sessions.panes.chkIPS;
-    if (chkIPS->isEnabled() && chkIPS->checkState() == Qt::Checked)
-        applyDynamicPatches(s, entry);
+    if (chkIPS->isEnabled() && chkIPS->checkState() == Qt::Checked &&
+        !applyDynamicPatches(s, entry))
+        return;
     s.image.close();
 
     if (m_sessions.CheckFirstRun())
@@ -178,7 +197,15 @@ bool LaunchSequence::extractMember(LaunchSession& s, const QString& archive, con
         return false;
     }
     s.imagePath = s.extraction.path() + member;
+    // Recorded before anything is extracted. A launch whose record cannot be written still
+    // runs: its normal clean-up deletes the copies, only a crash would leave them.
+    s.journal = std::make_unique<PatchJournal>();
+    if (!s.journal->open() || !s.journal->recordExtracted(journalFolder(s.extraction), {s.imagePath})) {
+        s.journal->remove();
+        s.journal.reset();
+    }
     const services::ZipExtraction extracted = s.extraction.extractMember(archive, member, occurrence);
+    journalExtracted(s);
     if (!extracted.ok()) {
         MsgBox(extracted.message, kMsgCritical);
         return false;
@@ -227,7 +254,8 @@ bool LaunchSequence::handOver(LaunchSession& s)
     return true;
 }
 
-void LaunchSequence::applyDynamicPatches(LaunchSession& s, const QString& entry)
+QList<cart::DynamicPatch> LaunchSequence::storedPatches(const LaunchSession& s,
+                                                        const QString& entry) const
 {
     const QString key = services::SettingsSectionKey(cart::kPatchSection);
     QStringList names;
@@ -248,24 +276,35 @@ void LaunchSequence::applyDynamicPatches(LaunchSession& s, const QString& entry)
         }
         patches << *patch;
     }
-    if (patches.isEmpty())
-        return;
+    return patches;
+}
 
-    const QList<AppliedPatch> plan = planPatches(s.image, patches);
-    // The journal is on disk before the first byte changes; an extracted copy needs none.
-    if (!s.zipMode) {
-        s.journal = std::make_unique<PatchJournal>();
-        if (!s.journal->write(s.imagePath, plan))
-            s.journal.reset();
+// False when the launch must stop: the patches could not be entered in the journal, so none
+// was written.
+bool LaunchSequence::applyDynamicPatches(LaunchSession& s, const QString& entry)
+{
+    const QList<cart::DynamicPatch> patches = storedPatches(s, entry);
+    if (patches.isEmpty())
+        return true;
+    // An image that cannot be written runs as it is.
+    if (!s.image.reopen(s.imagePath, BinaryFile::Mode::ReadWrite))
+        return true;
+    if (s.zipMode) {
+        // The private copy goes with its folder, which the launch's record already names.
+        s.applied = planPatches(s.image, patches);
+        writePatches(s.image, s.applied);
+        return true;
     }
-    if (!s.image.reopen(s.imagePath, BinaryFile::Mode::ReadWrite)) {
-        if (s.journal)
-            s.journal->remove();
+    s.image.close();
+    s.journal = std::make_unique<PatchJournal>();
+    if (!s.journal->open() || !s.journal->applyPatches(s.imagePath, patches)) {
+        s.journal->remove();
         s.journal.reset();
-        return;
+        MsgBox(journalError(), kMsgCritical);
+        return false;
     }
-    s.applied = plan;
-    writePatches(s.image, plan);
+    s.applied = s.journal->applied();
+    return true;
 }
 
 void LaunchSequence::runEmulator(LaunchSession& s)
@@ -288,8 +327,11 @@ void LaunchSequence::runEmulator(LaunchSession& s)
 LaunchSequence* attachLaunch(window::Launch& launch, EmulatorSessions& sessions)
 {
     auto* sequence = new LaunchSequence(sessions);
-    // Images a run left patched when the program died get their bytes back first.
-    PatchJournal::recoverLeftBehind();
+    // What runs left behind when their program died is settled first: patched images get their
+    // bytes back, extracted copies go.
+    const PatchJournal::RecoveryReport report = PatchJournal::recoverLeftBehind();
+    for (int i = 0; i < report.skippedEntries; ++i)
+        MsgBox(kPatchError, kMsgCritical);
 
     QObject::connect(sessions.panes.CmdLaunch, &widgets::CmdX::Click, sequence,
                      &LaunchSequence::CmdLaunch_Click);

@@ -48,12 +48,13 @@ public:
     // The hand-over of a non-image to its program keeps the extracted copy.
     bool keepExtracted = false;
     platform::BinaryFile image;
+    // The patches written into the image (outside ZIP mode through the image's shared journal).
     QList<AppliedPatch> applied;
+    // This launch's record: its private folder in ZIP mode, its hold on a patched image otherwise.
     std::unique_ptr<PatchJournal> journal;
 
 private:
-    void restorePatchedBytes();
-    void deleteExtracted();
+    bool deleteExtracted();
 
     bool m_finished = false;
 };
@@ -88,7 +89,8 @@ private:
                        int occurrence);
     bool handOver(LaunchSession& s);
     bool passesTypeRules(LaunchSession& s);
-    void applyDynamicPatches(LaunchSession& s, const QString& entry);
+    QList<cart::DynamicPatch> storedPatches(const LaunchSession& s, const QString& entry) const;
+    bool applyDynamicPatches(LaunchSession& s, const QString& entry);
     void runEmulator(LaunchSession& s);
 
     EmulatorSessions& m_sessions;

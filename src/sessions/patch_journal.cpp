@@ -4,15 +4,16 @@
 #include "platform/registry.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 
 #include <algorithm>
-#include <limits>
-#include <optional>
+#include <utility>
 
 namespace quillon::sessions {
 
@@ -20,64 +21,213 @@ using platform::BinaryFile;
 
 namespace {
 
-const QByteArray kMagic = "QUILLON PATCH JOURNAL 1\n";
-const QString kSuffix = QStringLiteral(".journal");
+const QByteArray kJournalMagic = "QUILLON PATCH JOURNAL 2\n";
+const QByteArray kRecordMagic = "QUILLON LAUNCH RECORD 1\n";
+const QString kJournalPrefix = QStringLiteral("image-");
+const QString kJournalSuffix = QStringLiteral(".journal");
+const QString kRecordPrefix = QStringLiteral("launch-");
+const QString kRecordSuffix = QStringLiteral(".record");
 const QString kLockSuffix = QStringLiteral(".lock");
 constexpr auto kStreamVersion = QDataStream::Qt_6_0;
+// How long a change to a shared journal waits for another program's change to end (ms).
+constexpr int kLockWait = 5000;
 
-qint64 endOf(const AppliedPatch& p)
+// The shared journal of one image.
+struct ImageJournal
 {
-    return p.position - 1 + p.written.size();
+    QString imagePath;
+    QStringList holders; // names of the launch records that run on the patched image
+    QList<AppliedPatch> patches;
+};
+
+struct LaunchRecord
+{
+    QString privateFolder;
+    QStringList files;
+};
+
+QString recordPath(const QString& name)
+{
+    return PatchJournal::folder() + QLatin1Char('/') + name + kRecordSuffix;
 }
 
-// The span [first, last] of 1-based positions the patches touch; last < first when none do.
-std::pair<qint64, qint64> spanOf(const QList<AppliedPatch>& patches)
+// One journal per file, whatever path a launch reached it by.
+QString journalPathFor(const QString& imagePath)
 {
-    qint64 first = std::numeric_limits<qint64>::max();
-    qint64 last = 0;
-    for (const AppliedPatch& p : patches) {
-        if (p.written.isEmpty())
-            continue;
-        first = std::min(first, p.position);
-        last = std::max(last, endOf(p));
-    }
-    return {first, last};
+    const QFileInfo info(imagePath);
+    const QString canonical = info.canonicalFilePath();
+    const QString key = canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1);
+    return PatchJournal::folder() + QLatin1Char('/') + kJournalPrefix +
+           QString::fromLatin1(hash.toHex()) + kJournalSuffix;
 }
 
-bool isWellFormed(const AppliedPatch& p)
+// Whether p can be undone inside a file of that length: a position and a length that fit it
+// (compared without overflow) and as many before bytes as written ones.
+bool fitsFile(const AppliedPatch& p, qint64 length)
 {
-    return p.position >= 1 && p.written.size() == p.before.size();
+    return !p.written.isEmpty() && p.written.size() == p.before.size() &&
+           cart::DynamicPatch{p.position, p.written, {}}.liesWithin(length);
 }
 
-QByteArray encode(const QString& imagePath, const QList<AppliedPatch>& patches)
+// Copies into bytes (which stand at 1-based position at) the part of other that overlaps them.
+// Both lie within one file, so no sum overflows.
+void overlay(QByteArray& bytes, qint64 at, qint64 otherAt, const QByteArray& other)
 {
-    QByteArray out = kMagic;
+    const qint64 lo = std::max(at, otherAt);
+    const qint64 hi = std::min(at + bytes.size(), otherAt + other.size());
+    if (lo < hi)
+        bytes.replace(lo - at, hi - lo, other.mid(lo - otherAt, hi - lo));
+}
+
+template <typename Write> QByteArray encodeWith(const QByteArray& magic, Write write)
+{
+    QByteArray out = magic;
     QDataStream s(&out, QIODevice::WriteOnly | QIODevice::Append);
     s.setVersion(kStreamVersion);
-    s << imagePath << quint32(patches.size());
-    for (const AppliedPatch& p : patches)
-        s << p.position << p.written << p.before;
-    // The end marker tells a whole journal from one cut short.
-    s << kMagic;
+    write(s);
+    // The end marker tells a whole file from one cut short.
+    s << magic;
     return out;
+}
+
+QByteArray encode(const ImageJournal& j)
+{
+    return encodeWith(kJournalMagic, [&](QDataStream& s) {
+        s << j.imagePath << j.holders << quint32(j.patches.size());
+        for (const AppliedPatch& p : j.patches)
+            s << p.position << p.written << p.before;
+    });
+}
+
+QByteArray encode(const LaunchRecord& r)
+{
+    return encodeWith(kRecordMagic, [&](QDataStream& s) { s << r.privateFolder << r.files; });
+}
+
+// Reads a file written by encodeWith; nothing when it is missing, cut short or of another kind.
+template <typename Read> bool decodeWith(const QString& path, const QByteArray& magic, Read read)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    if (!bytes.startsWith(magic))
+        return false;
+    QDataStream s(bytes.mid(magic.size()));
+    s.setVersion(kStreamVersion);
+    read(s);
+    QByteArray end;
+    s >> end;
+    return s.status() == QDataStream::Ok && end == magic;
+}
+
+std::optional<ImageJournal> readJournal(const QString& path)
+{
+    ImageJournal j;
+    const bool ok = decodeWith(path, kJournalMagic, [&](QDataStream& s) {
+        quint32 count = 0;
+        s >> j.imagePath >> j.holders >> count;
+        // The count is only an upper bound: the stream ends the loop when the bytes run out.
+        for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
+            AppliedPatch p;
+            s >> p.position >> p.written >> p.before;
+            j.patches.append(p);
+        }
+    });
+    if (!ok)
+        return std::nullopt;
+    return j;
+}
+
+std::optional<LaunchRecord> readRecord(const QString& path)
+{
+    LaunchRecord r;
+    if (!decodeWith(path, kRecordMagic, [&](QDataStream& s) { s >> r.privateFolder >> r.files; }))
+        return std::nullopt;
+    return r;
+}
+
+// Written under a temporary name, synced and renamed over path: a reader finds the old or the
+// new journal whole, never half of one.
+bool writeSynced(const QString& path, const QByteArray& bytes)
+{
+    platform::ReplacingFile out(path);
+    return out.open() && out.file().write(1, bytes) && out.commit();
+}
+
+std::unique_ptr<QLockFile> lockFor(const QString& path)
+{
+    auto lock = std::make_unique<QLockFile>(path + kLockSuffix);
+    // Only a lock whose program has ended counts as stale, however long a run takes.
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+// Whether the launch of that record still runs: its program holds the record's lock.
+bool holderRuns(const QString& name)
+{
+    const std::unique_ptr<QLockFile> lock = lockFor(recordPath(name));
+    if (!lock->tryLock(0))
+        return true;
+    lock->unlock();
+    return false;
+}
+
+// Drops the holders that have ended; answers whether any was dropped.
+bool dropEndedHolders(ImageJournal& j)
+{
+    const qsizetype before = j.holders.size();
+    j.holders.removeIf([](const QString& name) { return !holderRuns(name); });
+    return j.holders.size() != before;
+}
+
+bool isInside(const QString& path, const QString& folder)
+{
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    const QString canonicalPath = QFileInfo(path).canonicalFilePath();
+    return !canonicalFolder.isEmpty() &&
+           canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
+}
+
+// Deletes the listed files inside a dead launch's private folder, then the folders left empty.
+// Anything else there stays, and so does every folder that still holds something.
+bool deleteLeftExtracted(const LaunchRecord& r)
+{
+    if (r.privateFolder.isEmpty() || !QFileInfo(r.privateFolder).isDir())
+        return false;
+    for (const QString& path : r.files) {
+        if (!isInside(path, r.privateFolder) || !QFileInfo(path).isFile())
+            continue;
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(path);
+    }
+    QStringList folders;
+    QDirIterator it(r.privateFolder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders << it.next();
+    std::sort(folders.begin(), folders.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& folder : std::as_const(folders))
+        QDir().rmdir(folder);
+    return QDir().rmdir(r.privateFolder);
 }
 
 } // namespace
 
 QList<AppliedPatch> planPatches(const BinaryFile& file, const QList<cart::DynamicPatch>& patches)
 {
+    const qint64 length = file.length();
     QList<AppliedPatch> plan;
-    for (const cart::DynamicPatch& p : patches)
-        plan.append({p.position, p.newBytes, QByteArray()});
-    const auto [first, last] = spanOf(plan);
-    // The touched span as it will change, one patch after the other.
-    QByteArray span = last >= first ? file.read(first, last - first + 1) : QByteArray();
-    for (AppliedPatch& p : plan) {
-        if (p.written.isEmpty())
+    for (const cart::DynamicPatch& p : patches) {
+        if (p.newBytes.isEmpty() || !p.liesWithin(length))
             continue;
-        const qint64 at = p.position - first;
-        p.before = span.mid(at, p.written.size());
-        span.replace(at, p.written.size(), p.written);
+        // What the file will hold here once the earlier patches are written.
+        QByteArray before = file.read(p.position, p.newBytes.size());
+        for (const AppliedPatch& earlier : std::as_const(plan))
+            overlay(before, p.position, earlier.position, earlier.written);
+        plan.append({p.position, p.newBytes, before});
     }
     return plan;
 }
@@ -102,36 +252,58 @@ bool restorePatches(const QString& path, const QList<AppliedPatch>& patches)
         if (!it->before.isEmpty() && !file.write(it->position, it->before))
             ok = false;
     }
-    file.sync();
-    return ok;
+    return file.sync() && ok;
 }
 
-bool restoreIfUnchanged(const QString& path, const QList<AppliedPatch>& patches)
+Recovery restoreWhereUnchanged(const QString& path, const QList<AppliedPatch>& patches)
 {
-    if (!std::all_of(patches.begin(), patches.end(), isWellFormed))
-        return false;
+    Recovery out;
+    if (patches.isEmpty())
+        return out;
+    QList<qsizetype> undo; // indexes to undo, last patch first
     {
         const BinaryFile file(path, BinaryFile::Mode::Read);
-        if (!file.isOpen())
-            return false;
-        const auto [first, last] = spanOf(patches);
-        if (last < first)
-            return true;
-        if (last > file.length())
-            return false;
-        // Undo the patches on a copy of the span; every step must find what was written.
-        QByteArray span = file.read(first, last - first + 1);
-        for (auto it = patches.crbegin(); it != patches.crend(); ++it) {
-            const qint64 at = it->position - first;
-            if (span.mid(at, it->written.size()) != it->written)
-                return false;
-            span.replace(at, it->before.size(), it->before);
+        if (!file.isOpen()) {
+            out.unsettled = patches;
+            return out;
+        }
+        const qint64 length = file.length();
+        for (qsizetype i = patches.size() - 1; i >= 0; --i) {
+            const AppliedPatch& p = patches[i];
+            if (!fitsFile(p, length)) {
+                ++out.skipped;
+                continue;
+            }
+            // The bytes at p's place once the later patches are undone.
+            QByteArray now = file.read(p.position, p.written.size());
+            for (const qsizetype later : std::as_const(undo))
+                overlay(now, p.position, patches[later].position, patches[later].before);
+            if (now == p.written)
+                undo.append(i);
         }
     }
-    return restorePatches(path, patches);
+    if (undo.isEmpty())
+        return out;
+
+    BinaryFile file(path, BinaryFile::Mode::ReadWrite);
+    QList<qsizetype> failed;
+    for (const qsizetype i : std::as_const(undo)) {
+        if (file.isOpen() && file.write(patches[i].position, patches[i].before))
+            ++out.restored;
+        else
+            failed.append(i);
+    }
+    if (file.isOpen() && !file.sync()) {
+        failed = undo;
+        out.restored = 0;
+    }
+    std::sort(failed.begin(), failed.end());
+    for (const qsizetype i : std::as_const(failed))
+        out.unsettled.append(patches[i]);
+    return out;
 }
 
-// ---------------------------------------------------------------- the journal
+// ---------------------------------------------------------------- the journal of one launch
 
 PatchJournal::PatchJournal() = default;
 
@@ -143,96 +315,176 @@ PatchJournal::~PatchJournal()
 
 QString PatchJournal::folder()
 {
-    return QFileInfo(platform::Registry::current().filePath()).absolutePath();
+    return QFileInfo(platform::Registry::current().filePath()).absolutePath() +
+           QStringLiteral("/journal");
 }
 
-bool PatchJournal::write(const QString& imagePath, const QList<AppliedPatch>& patches)
+bool PatchJournal::open()
 {
-    const QString dir = folder();
-    if (!QDir().mkpath(dir))
+    if (isOpen())
+        return true;
+    if (!QDir().mkpath(folder()) || !QFileInfo(folder()).isDir())
         return false;
-    // A name that neither a journal nor a lock holds, so a dead program's journal stays whole.
+    // A name that no record and no lock holds, so a dead program's record stays whole.
     static int counter = 0;
-    QString path;
+    QString name;
     do {
-        path = QStringLiteral("%1/launch-%2-%3%4")
-                   .arg(dir)
+        name = QStringLiteral("%1%2-%3")
+                   .arg(kRecordPrefix)
                    .arg(QCoreApplication::applicationPid())
-                   .arg(++counter)
-                   .arg(kSuffix);
-    } while (QFileInfo::exists(path) || QFileInfo::exists(path + kLockSuffix));
+                   .arg(++counter);
+    } while (QFileInfo::exists(recordPath(name)) ||
+             QFileInfo::exists(recordPath(name) + kLockSuffix));
 
-    auto lock = std::make_unique<QLockFile>(path + kLockSuffix);
-    lock->setStaleLockTime(0);
+    std::unique_ptr<QLockFile> lock = lockFor(recordPath(name));
     if (!lock->tryLock(0))
         return false;
-    platform::ReplacingFile out(path);
-    const QByteArray bytes = encode(imagePath, patches);
-    if (!out.open() || !out.file().write(1, bytes) || !out.commit()) {
+    if (!writeSynced(recordPath(name), encode(LaunchRecord{}))) {
         lock->unlock();
         return false;
     }
-    m_path = path;
+    m_name = name;
     m_lock = std::move(lock);
     return true;
 }
 
+bool PatchJournal::recordExtracted(const QString& privateFolder, const QStringList& files)
+{
+    return isOpen() && writeSynced(recordPath(m_name), encode(LaunchRecord{privateFolder, files}));
+}
+
+bool PatchJournal::applyPatches(const QString& imagePath, const QList<cart::DynamicPatch>& patches)
+{
+    if (!isOpen() || !m_imagePath.isEmpty())
+        return false;
+    const QString path = journalPathFor(imagePath);
+    const std::unique_ptr<QLockFile> guard = lockFor(path);
+    if (!guard->tryLock(kLockWait))
+        return false;
+
+    ImageJournal j{imagePath, {}, {}};
+    if (QFileInfo::exists(path)) {
+        const std::optional<ImageJournal> read = readJournal(path);
+        if (!read)
+            return false;
+        j = *read;
+    }
+    dropEndedHolders(j);
+    if (j.holders.isEmpty() && !j.patches.isEmpty()) {
+        // Left by launches that ended without their clean-up: settled before anything new.
+        j.patches = restoreWhereUnchanged(j.imagePath, j.patches).unsettled;
+    }
+
+    BinaryFile image(imagePath, BinaryFile::Mode::ReadWrite);
+    if (!image.isOpen())
+        return false;
+    // Planned on the image as it is now, so the before bytes of a launch that joins others are
+    // their bytes: undoing all of it last patch first gives back what was there before any.
+    const QList<AppliedPatch> plan = planPatches(image, patches);
+    if (plan.isEmpty())
+        return true;
+    j.patches += plan;
+    j.holders.append(m_name);
+    if (!writeSynced(path, encode(j)))
+        return false;
+    m_imagePath = imagePath;
+    m_applied = plan;
+    writePatches(image, plan);
+    image.sync();
+    return true;
+}
+
+void PatchJournal::releaseImage()
+{
+    if (m_imagePath.isEmpty())
+        return;
+    const QString imagePath = std::exchange(m_imagePath, QString());
+    const QString path = journalPathFor(imagePath);
+    const std::unique_ptr<QLockFile> guard = lockFor(path);
+    // Without the lock this launch stays a holder; once its record is gone, the launch that
+    // settles the journal next counts it as ended.
+    if (!guard->tryLock(kLockWait))
+        return;
+    std::optional<ImageJournal> j = readJournal(path);
+    if (!j) {
+        // The shared journal is gone: this launch's own bytes are all it knows of.
+        restorePatches(imagePath, m_applied);
+        return;
+    }
+    j->holders.removeAll(m_name);
+    dropEndedHolders(*j);
+    if (!j->holders.isEmpty()) {
+        writeSynced(path, encode(*j));
+        return;
+    }
+    if (restorePatches(j->imagePath, j->patches)) {
+        QFile::remove(path);
+        return;
+    }
+    // Kept without holders: the next start puts back what it can.
+    writeSynced(path, encode(*j));
+}
+
 void PatchJournal::remove()
 {
-    if (!m_path.isEmpty())
-        QFile::remove(m_path);
-    m_path.clear();
-    if (m_lock)
-        m_lock->unlock();
+    if (!m_lock)
+        return;
+    QFile::remove(recordPath(m_name));
+    m_lock->unlock();
     m_lock.reset();
+    m_name.clear();
 }
 
-std::optional<PatchJournal::Contents> PatchJournal::read(const QString& journalPath)
+PatchJournal::RecoveryReport PatchJournal::recoverLeftBehind()
 {
-    QFile f(journalPath);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = f.readAll();
-    if (!bytes.startsWith(kMagic))
-        return std::nullopt;
-    QDataStream s(bytes.mid(kMagic.size()));
-    s.setVersion(kStreamVersion);
-    Contents c;
-    quint32 count = 0;
-    s >> c.imagePath >> count;
-    for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
-        AppliedPatch p;
-        s >> p.position >> p.written >> p.before;
-        c.patches.append(p);
-    }
-    QByteArray end;
-    s >> end;
-    if (s.status() != QDataStream::Ok || end != kMagic)
-        return std::nullopt;
-    return c;
-}
-
-QStringList PatchJournal::recoverLeftBehind()
-{
-    QStringList restored;
+    RecoveryReport report;
     const QDir dir(folder());
-    const QStringList names =
-        dir.entryList({QStringLiteral("launch-*") + kSuffix}, QDir::Files | QDir::Hidden);
-    for (const QString& name : names) {
+    const QStringList journals =
+        dir.entryList({kJournalPrefix + QLatin1Char('*') + kJournalSuffix}, QDir::Files);
+    for (const QString& name : journals) {
         const QString path = dir.filePath(name);
-        QLockFile lock(path + kLockSuffix);
-        // Only a lock whose program has ended counts as stale, however long a run takes.
-        lock.setStaleLockTime(0);
-        if (!lock.tryLock(0))
+        const std::unique_ptr<QLockFile> guard = lockFor(path);
+        if (!guard->tryLock(kLockWait))
             continue;
-        if (const std::optional<Contents> c = read(path)) {
-            if (restoreIfUnchanged(c->imagePath, c->patches))
-                restored << c->imagePath;
+        std::optional<ImageJournal> j = readJournal(path);
+        if (!j) {
+            // Nothing in it can be read, so nothing can be settled by it.
+            QFile::remove(path);
+            continue;
+        }
+        const bool dropped = dropEndedHolders(*j);
+        if (!j->holders.isEmpty()) {
+            if (dropped)
+                writeSynced(path, encode(*j));
+            continue;
+        }
+        const Recovery r = restoreWhereUnchanged(j->imagePath, j->patches);
+        report.skippedEntries += r.skipped;
+        if (r.restored > 0)
+            report.restoredImages << j->imagePath;
+        if (r.unsettled.isEmpty()) {
+            QFile::remove(path);
+        } else {
+            j->patches = r.unsettled;
+            writeSynced(path, encode(*j));
+        }
+    }
+
+    const QStringList records =
+        dir.entryList({kRecordPrefix + QLatin1Char('*') + kRecordSuffix}, QDir::Files);
+    for (const QString& name : records) {
+        const QString path = dir.filePath(name);
+        const std::unique_ptr<QLockFile> lock = lockFor(path);
+        if (!lock->tryLock(0))
+            continue;
+        if (const std::optional<LaunchRecord> r = readRecord(path)) {
+            if (deleteLeftExtracted(*r))
+                report.deletedFolders << r->privateFolder;
         }
         QFile::remove(path);
-        lock.unlock();
+        lock->unlock();
     }
-    return restored;
+    return report;
 }
 
 } // namespace quillon::sessions

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QLockFile;
 
@@ -16,7 +17,15 @@ class BinaryFile;
 }
 
 // The dynamic patches a launch writes into an image for the time of a run, and the journal that
-// lets the next start put the bytes back when the program died during the run.
+// lets the last launch out, or the next start after a crash, put the bytes back.
+//
+// Every launch that patches an image or extracts a ZIP member keeps a record of its own in the
+// journal folder, locked for its life: a record whose lock is free belongs to a launch that has
+// ended, however it ended. The patches of one image live in one journal shared by every launch,
+// in this program or another, that runs on the image: the bytes each launch wrote, in order,
+// with the bytes they replaced, and the records of the launches that hold them. Changes to it are
+// made under its lock file. A launch leaving while others still hold the image leaves the bytes;
+// the last one out writes them back, last patch first.
 namespace quillon::sessions {
 
 // One patch as written: its 1-based file position, the bytes written there and the bytes that
@@ -31,57 +40,84 @@ struct AppliedPatch
 
 // The patches as they will be written into file, in order: each one's before bytes are what the
 // file holds at its place once the earlier ones are written (so overlapping patches undo in
-// reverse order). Every patch must lie within the file.
+// reverse order). Patches that do not lie wholly within the file are left out.
 QList<AppliedPatch> planPatches(const platform::BinaryFile& file,
                                 const QList<cart::DynamicPatch>& patches);
 
 // Writes the patches' bytes into an open writable file, in order. False when a write fails.
 bool writePatches(platform::BinaryFile& file, const QList<AppliedPatch>& patches);
 
-// Writes the before bytes back, last patch first. False when the file cannot be opened for
-// writing or a write fails.
+// Writes the before bytes back, last patch first, and syncs. False when the file cannot be
+// opened for writing or a write fails.
 bool restorePatches(const QString& path, const QList<AppliedPatch>& patches);
 
-// Restores the file only when it still holds exactly the bytes the patches left there; a file
-// that is missing, shorter or changed since is left alone (false).
-bool restoreIfUnchanged(const QString& path, const QList<AppliedPatch>& patches);
+// What a restore after a crash did with the patches of one image.
+struct Recovery
+{
+    int restored = 0;
+    // Entries that do not lie within the file, or are malformed: passed over for good.
+    int skipped = 0;
+    // Entries that could not be settled (the file could not be read or written), to keep.
+    QList<AppliedPatch> unsettled;
+};
 
-// The journal of one launch: a file beside the settings store naming the image and the patches,
-// written and synced before the first patch byte goes into the image, and removed once the
-// bytes are back. A lock file held for the journal's life tells a running owner from a dead one.
+// Undoes, last patch first, every patch whose place still holds the bytes it wrote (once the
+// later ones are undone), and leaves the bytes of the others as they are.
+Recovery restoreWhereUnchanged(const QString& path, const QList<AppliedPatch>& patches);
+
+// The journal side of one launch.
 class PatchJournal
 {
 public:
     PatchJournal();
-    // Releases the lock and leaves the journal file (if not removed) for the next start.
+    // Leaves the shared journal and the record as they are, for the next start, and releases
+    // the record's lock.
     ~PatchJournal();
     PatchJournal(const PatchJournal&) = delete;
     PatchJournal& operator=(const PatchJournal&) = delete;
 
-    // Writes the journal under a fresh name and syncs it. False when it cannot.
-    bool write(const QString& imagePath, const QList<AppliedPatch>& patches);
-    // Deletes the journal and releases its lock.
+    // Creates and locks this launch's record. False when the journal folder or the record
+    // cannot be written.
+    bool open();
+    bool isOpen() const { return m_lock != nullptr; }
+    QString name() const { return m_name; }
+
+    // Records the private folder of a ZIP launch and what was extracted into it, synced.
+    bool recordExtracted(const QString& privateFolder, const QStringList& files);
+
+    // Enters this launch's patches in the image's shared journal, syncs it, and only then writes
+    // them into the image, all under the journal's lock. False, with the image unchanged, when
+    // the journal cannot be read or written or the image cannot be opened for writing.
+    bool applyPatches(const QString& imagePath, const QList<cart::DynamicPatch>& patches);
+    // What applyPatches wrote.
+    const QList<AppliedPatch>& applied() const { return m_applied; }
+
+    // This launch is done with the image. The last launch out writes the bytes back and removes
+    // the shared journal; when that fails the journal stays for the next start.
+    void releaseImage();
+
+    // Deletes the record and releases its lock.
     void remove();
-    QString filePath() const { return m_path; }
 
-    // The folder of the journals: the settings store's folder.
+    // The folder of the journals, inside the settings store's folder.
     static QString folder();
-    // Restores the images named by journals whose programs have ended (files that still hold
-    // the written bytes only) and removes those journals. Journals of running programs stay.
-    // Answers the images restored.
-    static QStringList recoverLeftBehind();
 
-    struct Contents
+    struct RecoveryReport
     {
-        QString imagePath;
-        QList<AppliedPatch> patches;
+        QStringList restoredImages;
+        int skippedEntries = 0;
+        QStringList deletedFolders;
     };
-    // The contents of a journal file; nothing when it is incomplete or not a journal.
-    static std::optional<Contents> read(const QString& journalPath);
+    // Settles what launches that have ended left behind: the images whose journals no running
+    // launch holds get their bytes back (see restoreWhereUnchanged), and what ZIP launches
+    // extracted is deleted. Anything of a running launch stays.
+    static RecoveryReport recoverLeftBehind();
 
 private:
-    QString m_path;
+    QString m_name;
     std::unique_ptr<QLockFile> m_lock;
+    QString m_imagePath;
+    QList<AppliedPatch> m_applied;
 };
 
 } // namespace quillon::sessions

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace quillon::cart;
 
 namespace {
@@ -72,6 +74,14 @@ TEST(PatchValues, FormatRoundTrips)
     EXPECT_TRUE(patch.liesWithin(13));
     EXPECT_FALSE(patch.liesWithin(12));
     EXPECT_FALSE((DynamicPatch{0, "a", "b"}).liesWithin(100));
+    // Positions where "position + length" would overflow never lie within a file.
+    const qint64 top = std::numeric_limits<qint64>::max();
+    for (const qint64 position : {top, top - 1, top - 3, top / 2 + 2}) {
+        SCOPED_TRACE(position);
+        EXPECT_FALSE((DynamicPatch{position, "abcd", "wxyz"}).liesWithin(16384));
+        EXPECT_FALSE((DynamicPatch{position, "abcd", "wxyz"}).liesWithin(top / 2));
+    }
+    EXPECT_TRUE((DynamicPatch{top - 3, "abcd", "wxyz"}).liesWithin(top));
 }
 
 TEST(PatchValues, NamesAndOwners)

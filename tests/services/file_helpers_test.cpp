@@ -56,6 +56,15 @@ TEST(FileHelpers, GetShortPathGivesTheAbsolutePathOfWhatExists)
     quillon::platform::setProcessFolder(dir.path());
     EXPECT_EQ(GetShortPath("Sonic The Hedgehog (U) [!].bin"), file);
     quillon::platform::setProcessFolder(before);
+
+    // A name that a command line or gen.ini cannot carry has no short form, even when it exists.
+    for (const char* name :
+         {"g\r\n-savedir x.bin", "tab\there.bin", "a\x01.bin", "a\x1f.bin", "del\x7f.bin"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(GetShortPath(dir.write(QString::fromLatin1(name), "x")), "");
+    }
+    const QString wide = dir.write(QString::fromUtf8("Pok\xc3\xa9 \xc2\xa0~.bin"), "x");
+    EXPECT_EQ(GetShortPath(wide), wide);
 }
 
 TEST(FileHelpers, DiskSpaceIsWide)

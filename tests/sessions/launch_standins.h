@@ -178,8 +178,7 @@ protected:
 
     QStringList journals() const
     {
-        return QDir(PatchJournal::folder())
-            .entryList({QStringLiteral("launch-*")}, QDir::Files | QDir::Hidden);
+        return QDir(PatchJournal::folder()).entryList(QDir::Files | QDir::Hidden);
     }
 
     platform::ScriptedUserDialogs dialogs;
