@@ -154,6 +154,19 @@ TEST(StatusRefresh, LaterVolumeAndSplitRenameOffer)
     EXPECT_FALSE(QFile::exists(w.dir.file("other.smd")));
 }
 
+TEST(StatusRefresh, LoneFirstVolumeKeepsItsSplitFlag)
+{
+    // A first volume without a second is a set of one: its flag is right, nothing is asked.
+    const QByteArray split = test::smdImage(cartridge(), true);
+    Window w;
+    ASSERT_TRUE(test::writeFile(w.dir.file("game.1"), split));
+    w.dialogs.answer(platform::kAnswerYes);
+    w.refresh(QStringLiteral("game.1"));
+    EXPECT_TRUE(w.dialogs.messages.empty());
+    EXPECT_TRUE(test::readFile(w.dir.file("game.1")) == split);
+    EXPECT_TRUE(w.launch.mnu_join->isEnabled());
+}
+
 TEST(StatusRefresh, PatchBoxAndEmptyLists)
 {
     Window w;
