@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -104,6 +105,27 @@ void NameSort(benchmark::State& state)
     }
 }
 BENCHMARK(NameSort)->Unit(benchmark::kMillisecond);
+
+// The name sort of 10,000 names, a tenth of them accented, under the C locale, English and
+// Swedish (one with a tailored order): the order follows the default locale.
+void NameSortInLocale(benchmark::State& state)
+{
+    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::Swedish, QLocale::Sweden)};
+    const QLocale saved;
+    QLocale::setDefault(locales[state.range(0)]);
+    QStringList names = folderNames();
+    for (qsizetype i = 0; i < names.size(); i += 10)
+        names[i].prepend(QStringLiteral("\u00c9\u00f6 "));
+    for (auto _ : state) {
+        QStringList copy = names;
+        quillon::cart::ShellSortStrings(copy);
+        benchmark::DoNotOptimize(copy);
+    }
+    QLocale::setDefault(saved);
+    state.SetLabel(locales[state.range(0)].name().toStdString());
+}
+BENCHMARK(NameSortInLocale)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void TypeSort(benchmark::State& state)
 {

@@ -3,6 +3,8 @@
 #include "cart/string_helpers.h"
 #include "platform/vb_string.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <numeric>
 #include <string_view>
@@ -19,11 +21,15 @@ struct RankedItem
     qsizetype index;
 };
 
-// Case-folded copies of the sort keys, end to end, for a quick first sort.
-class FoldedKeys
+// The sort keys as weights, end to end, for a quick first sort. Each key is its letters'
+// weights, a 0, then their accents: ASCII characters by their weight under the collator (ignored
+// ones left out), an accented letter as its base letter with its marks counted among the
+// accents, any other character by its code after all of them. Accents thus count only between
+// otherwise equal keys, as in the collator's order.
+class WeightedKeys
 {
 public:
-    explicit FoldedKeys(qsizetype count)
+    explicit WeightedKeys(qsizetype count) : m_weights(nameAsciiWeights())
     {
         m_start.reserve(count + 1);
         m_start.push_back(0);
@@ -31,27 +37,48 @@ public:
 
     void add(QStringView key)
     {
+        m_accents.clear();
         for (const QChar c : key) {
             const char16_t u = c.unicode();
-            // ASCII folds A to Z only.
-            m_text.push_back(u < 0x80 ? (u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u)
-                                      : char16_t(QChar::toCaseFolded(u)));
+            if (u < 0x80) {
+                if (const char16_t w = m_weights[u]; w != 0) {
+                    m_text.push_back(w);
+                    m_accents.push_back(1);
+                }
+                continue;
+            }
+            const QString parts = QString(c).normalized(QString::NormalizationForm_D);
+            const char16_t base = parts.at(0).unicode();
+            if (base < 0x80 && m_weights[base] != 0) {
+                m_text.push_back(m_weights[base]);
+                m_accents.push_back(1);
+                for (qsizetype i = 1; i < parts.size(); ++i)
+                    m_accents.push_back(2 + char32_t(parts.at(i).unicode()));
+            } else {
+                m_text.push_back(0x100 + char32_t(u));
+                m_accents.push_back(1);
+            }
         }
+        m_text.push_back(0);
+        m_text.insert(m_text.end(), m_accents.begin(), m_accents.end());
         m_start.push_back(m_text.size());
     }
 
-    std::u16string_view at(qsizetype i) const
+    std::u32string_view at(qsizetype i) const
     {
         return {m_text.data() + m_start[i], m_start[i + 1] - m_start[i]};
     }
 
 private:
-    std::vector<char16_t> m_text;
+    const std::array<char16_t, 128>& m_weights;
+    std::vector<char32_t> m_text;
+    std::vector<char32_t> m_accents;
     std::vector<std::size_t> m_start;
 };
 
 // Ranks the elements in the order of byKey, checking each neighbouring pair with compare (a
 // three-way comparison of two indices); false when byKey does not ascend under compare.
+// Equal neighbours share a rank.
 template <typename Compare>
 bool rankInOrder(const std::vector<qsizetype>& byKey, Compare compare,
                  std::vector<RankedItem>& items)
@@ -68,6 +95,40 @@ bool rankInOrder(const std::vector<qsizetype>& byKey, Compare compare,
         items[byKey[k]] = {rank, byKey[k]};
     }
     return true;
+}
+
+// The exact order: each key becomes its collation key once, and those are sorted.
+void sortByCollationKeys(const std::vector<QStringList>& keys, std::vector<qsizetype>& byKey,
+                         std::vector<RankedItem>& ranked)
+{
+    const QCollator& collator = nameCollator();
+    const qsizetype n = qsizetype(byKey.size());
+    std::vector<std::vector<QCollatorSortKey>> sortKeys(keys.size());
+    for (std::size_t c = 0; c < keys.size(); ++c) {
+        // A column such as the extensions repeats few texts: each gets its key once.
+        QHash<QString, std::size_t> seen;
+        sortKeys[c].reserve(std::size_t(n));
+        for (const QString& key : keys[c]) {
+            const auto found = seen.constFind(key);
+            if (found != seen.cend()) {
+                sortKeys[c].push_back(sortKeys[c][*found]);
+                continue;
+            }
+            seen.insert(key, sortKeys[c].size());
+            sortKeys[c].push_back(collator.sortKey(key));
+        }
+    }
+    auto compare = [&sortKeys](qsizetype a, qsizetype b) {
+        for (const auto& column : sortKeys) {
+            if (const int order = column[std::size_t(a)].compare(column[std::size_t(b)]);
+                order != 0)
+                return order;
+        }
+        return 0;
+    };
+    std::sort(byKey.begin(), byKey.end(),
+              [&compare](qsizetype a, qsizetype b) { return compare(a, b) < 0; });
+    rankInOrder(byKey, compare, ranked);
 }
 
 qsizetype halfGap(qsizetype value)
@@ -101,12 +162,12 @@ void shellSortByKeys(QStringList& items, const std::vector<QStringList>& keys)
     const qsizetype n = items.size();
     if (n < 2)
         return;
-    std::vector<FoldedKeys> folded;
-    folded.reserve(keys.size());
+    std::vector<WeightedKeys> weighted;
+    weighted.reserve(keys.size());
     for (const QStringList& column : keys) {
-        folded.emplace_back(n);
+        weighted.emplace_back(n);
         for (const QString& key : column)
-            folded.back().add(key);
+            weighted.back().add(key);
     }
     auto compare = [&keys](qsizetype a, qsizetype b) {
         for (const QStringList& column : keys) {
@@ -115,23 +176,20 @@ void shellSortByKeys(QStringList& items, const std::vector<QStringList>& keys)
         }
         return 0;
     };
-    // The folded keys give that order quickly; when a neighbouring pair disagrees with
-    // textCompare, a full sort decides.
+    // The weights give the order quickly for most names; when a neighbouring pair disagrees
+    // with textCompare, the collation keys decide.
     std::vector<qsizetype> byKey(n);
     std::iota(byKey.begin(), byKey.end(), qsizetype(0));
-    std::sort(byKey.begin(), byKey.end(), [&folded](qsizetype a, qsizetype b) {
-        for (const FoldedKeys& column : folded) {
+    std::sort(byKey.begin(), byKey.end(), [&weighted](qsizetype a, qsizetype b) {
+        for (const WeightedKeys& column : weighted) {
             if (const int order = column.at(a).compare(column.at(b)); order != 0)
                 return order < 0;
         }
         return false;
     });
     std::vector<RankedItem> ranked(n);
-    if (!rankInOrder(byKey, compare, ranked)) {
-        std::sort(byKey.begin(), byKey.end(),
-                  [&compare](qsizetype a, qsizetype b) { return compare(a, b) < 0; });
-        rankInOrder(byKey, compare, ranked);
-    }
+    if (!rankInOrder(byKey, compare, ranked))
+        sortByCollationKeys(keys, byKey, ranked);
     shellSortRanked(ranked);
     QStringList sorted;
     sorted.reserve(n);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -249,9 +250,60 @@ QByteArray XorScramble(const QByteArray& s, int seed)
     return out;
 }
 
+namespace {
+
+struct NameOrder
+{
+    QLocale locale = QLocale::c();
+    std::optional<QCollator> collator;
+    std::array<char16_t, 128> asciiWeights{};
+};
+
+void buildAsciiWeights(const QCollator& collator, std::array<char16_t, 128>& weights)
+{
+    QStringList chars;
+    for (char16_t c = 0; c < 128; ++c)
+        chars.append(QString(QChar(c)));
+    std::stable_sort(chars.begin(), chars.end(), [&collator](const QString& a, const QString& b) {
+        return collator.compare(a, b) < 0;
+    });
+    char16_t weight = 0;
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        if (collator.compare(chars.at(i), i == 0 ? QString() : chars.at(i - 1)) != 0)
+            ++weight;
+        weights[chars.at(i).at(0).unicode()] = weight;
+    }
+}
+
+const NameOrder& nameOrder()
+{
+    thread_local NameOrder order;
+    const QLocale user;
+    if (!order.collator || user != order.locale) {
+        order.locale = user;
+        // English has no tailoring of its own: its order is the language-neutral one.
+        order.collator.emplace(user.language() == QLocale::C ? QLocale(QLocale::English) : user);
+        order.collator->setCaseSensitivity(Qt::CaseInsensitive);
+        buildAsciiWeights(*order.collator, order.asciiWeights);
+    }
+    return order;
+}
+
+} // namespace
+
+const QCollator& nameCollator()
+{
+    return *nameOrder().collator;
+}
+
+const std::array<char16_t, 128>& nameAsciiWeights()
+{
+    return nameOrder().asciiWeights;
+}
+
 int textCompare(const QString& a, const QString& b)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive);
+    return nameCollator().compare(a, b);
 }
 
 void ShellSortStrings(QStringList& arr)

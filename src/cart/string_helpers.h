@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCollator>
 #include <QString>
 #include <QStringList>
+
+#include <array>
 
 // Small string helpers shared by the whole program. Byte strings hold image and header bytes in
 // the 8-bit character set; positions are 1-based and 0 means "not found".
@@ -44,7 +47,18 @@ quint64 BytesToNumber(const QByteArray& s);
 // the same seed gives s back. Only for reading legacy scrambled values.
 QByteArray XorScramble(const QByteArray& s, int seed);
 
-// Text order without regard to case; negative, 0 or positive.
+// The order of names in lists: that of the user's locale (QLocale()), without regard to case.
+// The C locale has no order of its own for letters beyond ASCII, so it gets the
+// language-neutral one, in which "Éclair" comes before "Zoom". The collator follows a change
+// of the default locale.
+const QCollator& nameCollator();
+
+// Weight of each ASCII character alone under nameCollator(): characters that compare equal
+// share one, one that the collator ignores has 0. Texts compared weight by weight come out in
+// nearly the collator's order, a quick first guess for sorting.
+const std::array<char16_t, 128>& nameAsciiWeights();
+
+// Text order of nameCollator(); negative, 0 or positive.
 int textCompare(const QString& a, const QString& b);
 
 // Shell sort in ascending textCompare order of the elements with their blanks removed.

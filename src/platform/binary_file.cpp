@@ -73,7 +73,9 @@ bool BinaryFile::open(const QString& path, Mode mode)
         m_error = systemError();
         return false;
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         m_error = QStringLiteral("Is a directory");
@@ -96,7 +98,9 @@ void BinaryFile::close()
 
 qint64 BinaryFile::length() const
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
         return 0;
     return st.st_size;
@@ -190,6 +194,7 @@ bool ReplacingFile::open()
         m_tempPath = info.absoluteDir().filePath(name);
         if (m_file.open(m_tempPath, BinaryFile::Mode::CreateNew))
             return true;
+        m_error = m_file.errorString();
         if (errno != EEXIST)
             break;
     }
@@ -201,17 +206,24 @@ bool ReplacingFile::commit()
 {
     if (!m_file.isOpen())
         return false;
-    struct stat st {};
+    struct stat st
+    {
+    };
     // Keep the permissions of a file that is replaced.
     if (::stat(QFile::encodeName(m_target).constData(), &st) == 0)
         ::chmod(QFile::encodeName(m_tempPath).constData(), st.st_mode & 07777);
-    // A file that may not be on the disk yet never replaces the target.
-    if (!m_file.sync())
+    // A file that may not be on the disk yet never replaces the target; space that the file
+    // system allots only on sync shows up here.
+    if (!m_file.sync()) {
+        m_error = systemError();
         return false;
+    }
     m_file.close();
     if (::rename(QFile::encodeName(m_tempPath).constData(),
-                 QFile::encodeName(m_target).constData()) != 0)
+                 QFile::encodeName(m_target).constData()) != 0) {
+        m_error = systemError();
         return false;
+    }
     m_committed = true;
     // The rename itself lasts once the folder is synced; a folder that cannot be opened for
     // that keeps the rename as the system wrote it.

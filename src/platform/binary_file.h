@@ -75,11 +75,14 @@ public:
     // Syncs and renames the temporary file over the target.
     bool commit();
     void discard();
+    // The system's reason for the last failed open() or commit().
+    QString errorString() const { return m_error; }
 
 private:
     QString m_target;
     QString m_tempPath;
     BinaryFile m_file;
+    QString m_error;
     bool m_committed = false;
 };
 

@@ -54,9 +54,10 @@ QByteArray expectedHeader(int volume, int count, qint64 length, const QString& t
     const qint64 blocks = length / cart::kSmdBlockSize;
     if (type == cart::kTypeSmd)
         return cart::MakeSmdHeader(blocks, false);
-    // Every volume but the last carries the split flag; each one is compared with the header
-    // for its own length, so a set of unequal volumes is never given a wrong block count.
-    return cart::MakeSmdHeader(blocks, volume < count);
+    // The first volume carries the split flag also when it is the only one; of the others,
+    // every one but the last does. Each is compared with the header for its own length, so a
+    // set of unequal volumes is never given a wrong block count.
+    return cart::MakeSmdHeader(blocks, volume == 1 || volume < count);
 }
 
 QString volumeSuffix(int volume, int count)

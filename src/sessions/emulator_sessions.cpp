@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "platform/message_hook.h"
 #include "platform/window_titles.h"
+#include "sessions/emulator_runner.h"
 #include "widgets/slider_hook.h"
 #include "widgets/window_under_cursor.h"
 
@@ -82,6 +83,8 @@ void EmulatorSessions::connectPaneControls()
     connect(panes.Check3, &QCheckBox::stateChanged, this, &EmulatorSessions::Check3_Click);
     connect(panes.Check4, &QCheckBox::stateChanged, this, &EmulatorSessions::Check4_Click);
     connect(panes.CmdForce, &widgets::CmdX::Click, this, &EmulatorSessions::CmdForce_Click);
+    connect(panes.CmdCalib, &widgets::CmdX::Click, this,
+            [this] { EmulatorRunner(*this).cmdCalib_Click(); });
     connect(panes.cmdDeletaSave, &widgets::CmdX::Click, this,
             &EmulatorSessions::cmdDeletaSave_Click);
     connect(panes.txtCmd, &QLineEdit::returnPressed, this, [this] { txtCmd_KeyPress(13); });

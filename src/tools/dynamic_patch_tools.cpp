@@ -92,8 +92,9 @@ void DynamicPatchTools::mnu_tirapatch_Click()
         return;
     if (MsgBox(QStringLiteral("Are you sure you want to remove '") + chosen +
                    QStringLiteral("' dynamic patch?"),
-               platform::kMsgYesNoQuestion) == platform::kAnswerYes)
-        removeDynamicPatch(entry, chosen);
+               platform::kMsgYesNoQuestion) != platform::kAnswerYes)
+        return;
+    removeDynamicPatch(entry, chosen);
     m_launch.UpdateRomStatus();
 }
 

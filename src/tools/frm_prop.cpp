@@ -151,6 +151,10 @@ void frmProp::buildGeneralPage()
     chksystem = addBox(page, "chksystem", QStringLiteral("&System"), {242, 258, 120, 20});
     for (QCheckBox* box : {chkread, chkhidden, chkarchive, chksystem})
         box->installEventFilter(this);
+    // Hidden follows the name's leading ".", Archive is every regular file and System never
+    // applies: only Read-Only can be changed here, the others show their state.
+    for (QCheckBox* box : {chkhidden, chkarchive, chksystem})
+        box->setEnabled(false);
 }
 
 // The attribute and country boxes enable Apply when a mouse button is released on them, whether

@@ -150,6 +150,8 @@ bool RomTools::OpenConversionFiles(const QString& extension, BinaryFile& source,
 // The main window stays disabled until the progress dialog's OK, which is usable from 100 on.
 void RomTools::convertTo(const QString& extension)
 {
+    if (m_launch.selectedEntry().isEmpty())
+        return;
     std::optional<widgets::WaitCursor> hourglass;
     if (extension == kExtMd)
         hourglass.emplace();

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace quillon::tools {
 
@@ -26,15 +28,27 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
-QString readFailure(const QString& path)
+QString readFailure(const QString& path, const QString& reason)
 {
-    return QStringLiteral("The file ") + path + QStringLiteral(" cannot be read!");
+    return QStringLiteral("The file ") + path + QStringLiteral(" cannot be read") +
+           reasonSuffix(reason);
 }
 
-QString writeFailure(const QString& path)
+} // namespace
+
+QString reasonSuffix(const QString& reason)
 {
-    return QStringLiteral("The file ") + path + QStringLiteral(" cannot be written!");
+    return reason.isEmpty() ? QStringLiteral("!")
+                            : QStringLiteral(" (") + reason + QStringLiteral(")!");
 }
+
+QString writeFailure(const QString& path, const QString& reason)
+{
+    return QStringLiteral("The file ") + path + QStringLiteral(" cannot be written") +
+           reasonSuffix(reason);
+}
+
+namespace {
 
 // Appends length bytes of source from 1-based position from to the end of target.
 bool appendRange(const BinaryFile& source, qint64 from, qint64 length, BinaryFile& target,
@@ -46,11 +60,11 @@ bool appendRange(const BinaryFile& source, qint64 from, qint64 length, BinaryFil
         const qint64 n = std::min(kCopyChunk, length - done);
         buffer.resize(n);
         if (source.readInto(from + done, buffer.data(), n) != n) {
-            setError(error, readFailure(source.path()));
+            setError(error, readFailure(source.path(), source.errorString()));
             return false;
         }
         if (!target.write(at, buffer)) {
-            setError(error, writeFailure(targetName));
+            setError(error, writeFailure(targetName, target.errorString()));
             return false;
         }
         at += n;
@@ -60,6 +74,11 @@ bool appendRange(const BinaryFile& source, qint64 from, qint64 length, BinaryFil
 }
 
 } // namespace
+
+QString permissionDenied()
+{
+    return QString::fromLocal8Bit(std::strerror(EACCES));
+}
 
 bool mayReplace(const QString& path)
 {
@@ -118,28 +137,49 @@ SplitPlan planSplit(qint64 sourceLength, qint64 volumeSize)
 int WriteSplitVolumes(const BinaryFile& source, const QString& base, const SplitPlan& plan,
                       QString* error)
 {
-    int written = 0;
+    QStringList written;
+    const auto fail = [&](const QString& text) {
+        setError(error, text);
+        // An incomplete set must not pass for a whole one.
+        for (const QString& path : written)
+            QFile::remove(path);
+        return -1;
+    };
     for (int n = 1; n <= plan.volumeCount(); ++n) {
         const QString path = volumePath(base, n);
+        if (!mayReplace(path))
+            return fail(writeFailure(path, permissionDenied()));
         ReplacingFile volume(path);
-        if (!mayReplace(path) || !volume.open()) {
-            setError(error, writeFailure(path));
-            return written;
-        }
-        if (!volume.file().write(1, plan.volumeHeader(n))) {
-            setError(error, writeFailure(path));
-            return written;
-        }
+        if (!volume.open())
+            return fail(writeFailure(path, volume.errorString()));
+        if (!volume.file().write(1, plan.volumeHeader(n)))
+            return fail(writeFailure(path, volume.file().errorString()));
+        QString copyError;
         if (!appendRange(source, plan.volumeSourcePos(n), plan.volumeLength(n), volume.file(), path,
-                         error))
-            return written;
-        if (!volume.commit()) {
-            setError(error, writeFailure(path));
-            return written;
-        }
-        ++written;
+                         &copyError))
+            return fail(copyError);
+        if (!volume.commit())
+            return fail(writeFailure(path, volume.errorString()));
+        written << path;
     }
-    return written;
+    return int(written.size());
+}
+
+bool isJoinSource(const QString& target, const QString& selected, const QString& base)
+{
+    const QString canonical = QFileInfo(target).canonicalFilePath();
+    if (canonical.isEmpty())
+        return false; // no such file yet
+    const auto same = [&](const QString& path) {
+        return QFileInfo(path).canonicalFilePath() == canonical;
+    };
+    if (same(selected))
+        return true;
+    for (int n = 1; platform::FileOrDirExists(volumePath(base, n), true); ++n) {
+        if (same(volumePath(base, n)))
+            return true;
+    }
+    return false;
 }
 
 int JoinSplitSet(const QString& base, BinaryFile& target, const QString& targetName, QString* error)
@@ -151,7 +191,7 @@ int JoinSplitSet(const QString& base, BinaryFile& target, const QString& targetN
             break;
         const BinaryFile volume(path, BinaryFile::Mode::Read);
         if (!volume.isOpen()) {
-            setError(error, readFailure(path));
+            setError(error, readFailure(path, volume.errorString()));
             return -1;
         }
         // The first volume brings its header along; the others add their data only.
@@ -165,7 +205,7 @@ int JoinSplitSet(const QString& base, BinaryFile& target, const QString& targetN
     if (target.length() > cart::kSmdSplitFlagOffset) {
         const char count = char(blocks > 255 ? 0 : blocks);
         if (!target.write(1, &count, 1) || !target.write(cart::kSmdSplitFlagOffset + 1, "\0", 1)) {
-            setError(error, writeFailure(targetName));
+            setError(error, writeFailure(targetName, target.errorString()));
             return -1;
         }
     }
@@ -192,7 +232,7 @@ bool AppendFiles(const QStringList& files, BinaryFile& target, const QString& ta
     for (const QString& path : files) {
         const BinaryFile file(path, BinaryFile::Mode::Read);
         if (!file.isOpen()) {
-            setError(error, readFailure(path));
+            setError(error, readFailure(path, file.errorString()));
             return false;
         }
         if (!appendRange(file, 1, file.length(), target, targetName, error))

@@ -39,6 +39,13 @@ struct SplitPlan
 
 SplitPlan planSplit(qint64 sourceLength, qint64 volumeSize);
 
+// "The file <path> cannot be written!", with the system's reason in brackets before the "!"
+// when there is one: "... cannot be written (No space left on device)!".
+QString writeFailure(const QString& path, const QString& reason);
+QString reasonSuffix(const QString& reason);
+// The reason given for a file that is not replaced because it is read-only.
+QString permissionDenied();
+
 // False for an existing file without its owner's write permission: such a file is never
 // replaced, as the system would refuse to delete it.
 bool mayReplace(const QString& path);
@@ -50,8 +57,8 @@ inline QString volumePath(const QString& base, int n)
 }
 
 // Writes the volumes of plan from source, each header and its stretch of data, replacing
-// files of those names. Answers the number written; on a failure error is set and the
-// volumes before it stay written.
+// files of those names. Answers the number written; on a failure error is set, the volumes
+// written so far are deleted again and the answer is -1.
 int WriteSplitVolumes(const platform::BinaryFile& source, const QString& base,
                       const SplitPlan& plan, QString* error = nullptr);
 
@@ -60,6 +67,10 @@ inline QString joinTargetPath(const QString& base)
 {
     return base + QStringLiteral("smd");
 }
+
+// True when target is, by its path or through a link, the selected file or an existing volume
+// of the set with that base name: a join must not replace a file it reads from.
+bool isJoinSource(const QString& target, const QString& selected, const QString& base);
 
 // Appends base1 whole and the data of base2, base3, ... (each less its 512-byte header) to
 // target (named targetName in messages), as long as volumes of those names exist, then marks the

@@ -12,6 +12,7 @@
 #include "widgets/wait_cursor.h"
 
 #include <QAction>
+#include <QFile>
 #include <QPointer>
 
 #include <exception>
@@ -93,9 +94,7 @@ void SplitJoinTools::splitSelected(int megabits)
         }
         for (int n = 1; go && n <= plan.volumeCount(); ++n) {
             if (!mayReplace(volumePath(base, n))) {
-                MsgBox(QStringLiteral("The file ") + volumePath(base, n) +
-                           QStringLiteral(" cannot be written!"),
-                       kMsgCritical);
+                MsgBox(writeFailure(volumePath(base, n), permissionDenied()), kMsgCritical);
                 go = false;
             }
         }
@@ -123,6 +122,21 @@ void SplitJoinTools::mnu_join_Click()
     const QString target = joinTargetPath(base);
     const widgets::WaitCursor hourglass;
 
+    const QString first = volumePath(base, 1);
+    if (!platform::FileOrDirExists(first, true)) {
+        MsgBox(QStringLiteral("The file ") + platform::fileNameOf(first) +
+                   QStringLiteral(" doesn't exist! Nothing was joined."),
+               kMsgCritical);
+        return;
+    }
+    // The target must not be the selected file or a volume: it would be read while replaced.
+    if (isJoinSource(target, selectedFile(), base)) {
+        MsgBox(QStringLiteral("The file ") + platform::fileNameOf(target) +
+                   QStringLiteral(" is one of the files to be joined and cannot be replaced!"),
+               kMsgCritical);
+        return;
+    }
+
     if (platform::FileOrDirExists(target, true) &&
         MsgBox(QStringLiteral("The file ") + platform::fileNameOf(target) +
                    QStringLiteral(" exists! Do you want to delete it?"),
@@ -131,23 +145,26 @@ void SplitJoinTools::mnu_join_Click()
 
     // The joined file replaces an old one only once it is complete.
     ReplacingFile joined(target);
-    if (!mayReplace(target) || !joined.open()) {
-        MsgBox(QStringLiteral("The file ") + target + QStringLiteral(" cannot be written!"),
-               kMsgCritical);
+    if (!mayReplace(target)) {
+        MsgBox(writeFailure(target, permissionDenied()), kMsgCritical);
+        return;
+    }
+    if (!joined.open()) {
+        MsgBox(writeFailure(target, joined.errorString()), kMsgCritical);
         return;
     }
     QString error;
     const int count = JoinSplitSet(base, joined.file(), target, &error);
-    if (count < 0 || !joined.commit()) {
-        joined.discard();
-        MsgBox(count < 0
-                   ? error
-                   : QStringLiteral("The file ") + target + QStringLiteral(" cannot be written!"),
-               kMsgCritical);
+    if (count >= 0 && !joined.commit())
+        error = writeFailure(target, joined.errorString());
+    else if (count >= 0) {
+        MsgBox(QString::number(count) + QStringLiteral(" file(s) joined"),
+               platform::kMsgInformation);
+        m_launch.MontaFile();
         return;
     }
-    MsgBox(QString::number(count) + QStringLiteral(" file(s) joined"), platform::kMsgInformation);
-    m_launch.MontaFile();
+    joined.discard();
+    MsgBox(error, kMsgCritical);
 }
 
 // ---------------------------------------------------------------- Join Files
@@ -161,10 +178,11 @@ void SplitJoinTools::mnu_joinany_Click()
         return;
 
     // The destination exists, empty, from here on, also when no file is chosen to append.
-    if (!platform::FileOrDirExists(destination, true)) {
-        BinaryFile created(destination, BinaryFile::Mode::CreateNew);
-        if (!created.isOpen()) {
-            MsgBox(created.errorString(), kMsgCritical);
+    const bool created = !platform::FileOrDirExists(destination, true);
+    if (created) {
+        BinaryFile file(destination, BinaryFile::Mode::CreateNew);
+        if (!file.isOpen()) {
+            MsgBox(writeFailure(destination, file.errorString()), kMsgCritical);
             return;
         }
     }
@@ -178,16 +196,23 @@ void SplitJoinTools::mnu_joinany_Click()
 
     ReplacingFile out(destination);
     QString error;
-    bool ok = mayReplace(destination) && out.open();
+    bool ok = mayReplace(destination);
     if (!ok)
-        error = QStringLiteral("The file ") + destination + QStringLiteral(" cannot be written!");
+        error = writeFailure(destination, permissionDenied());
+    if (ok && !out.open()) {
+        ok = false;
+        error = writeFailure(destination, out.errorString());
+    }
     ok = ok && AppendFiles(files, out.file(), destination, &error);
     if (ok && !out.commit()) {
         ok = false;
-        error = QStringLiteral("The file ") + destination + QStringLiteral(" cannot be written!");
+        error = writeFailure(destination, out.errorString());
     }
     if (!ok) {
         out.discard();
+        // A failed join leaves no destination behind that this command made.
+        if (created)
+            QFile::remove(destination);
         MsgBox(error, kMsgCritical);
         return;
     }

@@ -4,10 +4,12 @@
 #include "platform/user_dialogs.h"
 #include "services/frm_message.h"
 #include "services/registry_access.h"
+#include "services/settings_store.h"
 #include "sessions/emulator_sessions.h"
 #include "support/test_env.h"
 
 #include <QFile>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,34 @@ TEST(StatusRefresh, LaterVolumeAndSplitRenameOffer)
     w.refresh(QStringLiteral("other.smd"));
     EXPECT_TRUE(QFile::exists(w.dir.file("other.1")));
     EXPECT_FALSE(QFile::exists(w.dir.file("other.smd")));
+}
+
+TEST(StatusRefresh, LoneFirstVolumeKeepsItsSplitFlag)
+{
+    // A first volume without a second is a set of one: its flag is right, nothing is asked.
+    const QByteArray split = test::smdImage(cartridge(), true);
+    Window w;
+    ASSERT_TRUE(test::writeFile(w.dir.file("game.1"), split));
+    w.dialogs.answer(platform::kAnswerYes);
+    w.refresh(QStringLiteral("game.1"));
+    EXPECT_TRUE(w.dialogs.messages.empty());
+    EXPECT_TRUE(test::readFile(w.dir.file("game.1")) == split);
+    EXPECT_TRUE(w.launch.mnu_join->isEnabled());
+}
+
+TEST(StatusRefresh, EntryWithoutAPictureShowsTheOneBesideTheProgram)
+{
+    Window w;
+    ASSERT_TRUE(test::writeFile(w.dir.file("game.bin"), cartridge()));
+    services::DeleteSetting(QStringLiteral("Cartridge"), QStringLiteral("game.bin.pic"));
+    QPixmap shown;
+    setPreviewSink([&](const QPixmap& picture) { shown = picture; });
+    w.launch.mnu_preview->setChecked(true);
+    w.refresh(QStringLiteral("game.bin"));
+    setPreviewSink({});
+    EXPECT_TRUE(w.dialogs.messages.empty());
+    EXPECT_FALSE(shown.isNull()) << "quillon.jpg is shipped beside the program";
+    EXPECT_EQ(shown.size(), QSize(320, 224));
 }
 
 TEST(StatusRefresh, PatchBoxAndEmptyLists)

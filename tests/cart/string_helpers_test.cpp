@@ -2,6 +2,8 @@
 
 #include "support/test_env.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -118,6 +120,49 @@ TEST(StringHelpers, ShellSort)
     ShellSortStrings(numbers);
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(numbers.at(i), QString::number(i).rightJustified(2, '0'));
+}
+
+// The default locale for one test, put back afterwards.
+class DefaultLocale
+{
+public:
+    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(m_saved); }
+
+private:
+    QLocale m_saved;
+};
+
+TEST(StringHelpers, ListOrderFollowsTheLocale)
+{
+    const struct
+    {
+        QLocale locale;
+        QStringList names, sorted;
+    } cases[] = {
+        // Accented letters sit with their base letters, whatever the case.
+        {QLocale(QLocale::English, QLocale::UnitedStates),
+         {"Zoom", "\u00c9clair", "eclair 2", "apple", "Edge"},
+         {"apple", "\u00c9clair", "eclair 2", "Edge", "Zoom"}},
+        // The C locale gets the language-neutral order, not the order of the code points.
+        {QLocale::c(), {"Zoom", "\u00c9clair", "apple"}, {"apple", "\u00c9clair", "Zoom"}},
+        // Swedish puts "\u00d6" after "Z"; English does not.
+        {QLocale(QLocale::Swedish, QLocale::Sweden),
+         {"\u00d6land", "Zebra"},
+         {"Zebra", "\u00d6land"}},
+        {QLocale(QLocale::English, QLocale::UnitedStates),
+         {"\u00d6land", "Zebra"},
+         {"\u00d6land", "Zebra"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        const DefaultLocale locale(c.locale);
+        QStringList list = c.names;
+        ShellSortStrings(list);
+        EXPECT_EQ(list, c.sorted);
+        EXPECT_EQ(textCompare("SONIC", "sonic"), 0);
+        EXPECT_LT(textCompare("\u00e9clair", "Zoom"), 0);
+    }
 }
 
 namespace {

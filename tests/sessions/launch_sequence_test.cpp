@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <tuple>
 
 namespace quillon::sessions::test {
 namespace {
@@ -60,6 +61,23 @@ TEST_F(LaunchSequenceTest, EachPaneGetsItsArgvAndFolder)
     EXPECT_EQ(readFile(path), image);
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
     EXPECT_EQ(sequence->pendingLaunches(), 0);
+}
+
+TEST_F(LaunchSequenceTest, CalibrateJoystickRunsGenEmWithCalib)
+{
+    showPane(GenEmPane);
+    EmulatorPanes& p = sessions->panes;
+    p.Check1->setCheckState(Qt::Unchecked);
+    for (const auto& [genNew, file, key] :
+         {std::tuple{false, "genem.exe", "Genem"}, std::tuple{true, "gennew.exe", "Genemnew"}}) {
+        SCOPED_TRACE(file);
+        p.chknew->setCheckState(genNew ? Qt::Checked : Qt::Unchecked);
+        ASSERT_TRUE(p.CmdCalib->isEnabled());
+        QTest::mouseClick(p.CmdCalib, Qt::LeftButton);
+        EXPECT_EQ(argvOf(file), QStringList{"-calib"});
+        EXPECT_EQ(cwdOf(file), emuFolder(key));
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
 }
 
 TEST_F(LaunchSequenceTest, GenecystSeesItsGenIniWithTheKeptLines)

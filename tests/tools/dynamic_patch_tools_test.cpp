@@ -251,7 +251,7 @@ TEST_F(DynamicPatchToolsTest, RemovalWithoutPatchesSaysSo)
     EXPECT_EQ(refreshes, 0);
 }
 
-TEST_F(DynamicPatchToolsTest, RemovalAsksForTheChosenPatchAndRefreshes)
+TEST_F(DynamicPatchToolsTest, RemovalAsksForTheChosenPatchAndRefreshesOnlyOnYes)
 {
     dir.write("Game.bin", QByteArray(8, 'x'));
     saveDynamicPatch("GAME.BIN", "b", {});
@@ -262,8 +262,9 @@ TEST_F(DynamicPatchToolsTest, RemovalAsksForTheChosenPatchAndRefreshes)
     {
         int answer;
         QStringList left;
-    } steps[] = {{platform::kAnswerNo, {"GAME.BIN|b", "game.bin|a"}},
-                 {platform::kAnswerYes, {"GAME.BIN|b"}}};
+        int refreshes; // only a removal changes what the status shows
+    } steps[] = {{platform::kAnswerNo, {"GAME.BIN|b", "game.bin|a"}, 0},
+                 {platform::kAnswerYes, {"GAME.BIN|b"}, 1}};
     for (const auto& s : steps) {
         SCOPED_TRACE(s.answer);
         refreshes = 0;
@@ -285,7 +286,7 @@ TEST_F(DynamicPatchToolsTest, RemovalAsksForTheChosenPatchAndRefreshes)
                   QStringList{"Are you sure you want to remove 'a' dynamic patch?"});
         EXPECT_EQ(dialogs.messages[0].style, platform::kMsgYesNoQuestion);
         EXPECT_EQ(storedNames(), s.left);
-        EXPECT_EQ(refreshes, 1);
+        EXPECT_EQ(refreshes, s.refreshes);
     }
 }
 

@@ -110,6 +110,12 @@ TEST_F(FrmPropTest, AnImageShowsBothPagesWithItsHeader)
     EXPECT_FALSE(form.txtacessado->text().contains(':'));
     EXPECT_EQ(form.chkarchive->checkState(), Qt::Checked);
     EXPECT_EQ(form.chkread->checkState(), Qt::Unchecked);
+    // Only Read-Only can be changed; the others show their state.
+    EXPECT_TRUE(form.chkread->isEnabled());
+    for (QCheckBox* box : {form.chkhidden, form.chkarchive, form.chksystem})
+        EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+    EXPECT_EQ(form.chkhidden->checkState(), Qt::Unchecked);
+    EXPECT_EQ(form.chksystem->checkState(), Qt::Unchecked);
 
     EXPECT_EQ(form.txtVer->text(), "00");
     EXPECT_TRUE(form.txtCopy->text().contains("(C)SEGA 1991.APR"));
@@ -174,7 +180,7 @@ TEST_F(FrmPropTest, FilesWithoutAHeaderGetTheGeneralPageOnlyAndApplyWritesNothin
         QTest::keyClick(form.picTab, Qt::Key_Right);
         EXPECT_TRUE(form.tabgeral->isVisible());
         EXPECT_FALSE(form.tabROM->isVisible());
-        releaseOn(form.chkhidden);
+        releaseOn(form.chkread, {200, 200});
         ASSERT_TRUE(form.Command3->isEnabled());
         QTest::mouseClick(form.Command3, Qt::LeftButton);
         EXPECT_FALSE(form.Command3->isEnabled());
@@ -204,14 +210,15 @@ TEST_F(FrmPropTest, OnlyAMouseReleaseOnABoxEnablesApply)
 {
     put("game.bin", plainImage());
     frmProp& form = opened();
-    form.chkhidden->setFocus();
-    QTest::keyClick(form.chkhidden, Qt::Key_Space);
-    EXPECT_EQ(form.chkhidden->checkState(), Qt::Checked);
+    form.chkread->setFocus();
+    QTest::keyClick(form.chkread, Qt::Key_Space);
+    EXPECT_EQ(form.chkread->checkState(), Qt::Checked);
     EXPECT_FALSE(form.Command3->isEnabled());
+    QTest::keyClick(form.chkread, Qt::Key_Space);
 
     // Pressed on the box and released outside: no change, but Apply is enabled.
-    releaseOn(form.chksystem, {200, 200});
-    EXPECT_EQ(form.chksystem->checkState(), Qt::Unchecked);
+    releaseOn(form.chkread, {200, 200});
+    EXPECT_EQ(form.chkread->checkState(), Qt::Unchecked);
     EXPECT_TRUE(form.Command3->isEnabled());
 }
 
@@ -220,7 +227,7 @@ TEST_F(FrmPropTest, ApplyRewritesCountriesInItsOwnOrderAndTheNamesPadded)
     const QByteArray plain = plainImage("JUX");
     put("game.smd", test::smdImage(plain));
     frmProp& form = opened();
-    releaseOn(form.chkarchive); // only an attribute box: the header is rewritten all the same
+    releaseOn(form.chkread, {200, 200}); // no box changed: the header is rewritten all the same
     QTest::mouseClick(form.Command3, Qt::LeftButton);
     EXPECT_FALSE(form.Command3->isEnabled());
     EXPECT_EQ(field(0x1F0, 3), "UJ ");

@@ -104,6 +104,20 @@ TEST_F(RomToolsTest, ConvertMenuDisablesTheImagesOwnLayout)
     }
 }
 
+TEST_F(RomToolsTest, ConversionWithNothingSelectedDoesNothing)
+{
+    dir.write("game.bin", test::plainImage(kBlock));
+    open("game.bin");
+    launch.List1->setCurrentRow(-1);
+    ASSERT_TRUE(launch.selectedEntry().isEmpty());
+    for (QAction* item : {launch.mnu_convBIN, launch.mnu_convSMD, launch.mnu_convMD})
+        emit item->triggered();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(folderEntries(), QStringList{"game.bin"});
+    EXPECT_TRUE(launch.picfundo->isEnabled());
+    EXPECT_EQ(tools.progressDialog(), nullptr);
+}
+
 TEST_F(RomToolsTest, ConversionWritesBesideTheSourceAndWaitsForOk)
 {
     const QByteArray plain = test::plainImage(3 * kBlock);

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace quillon::tools {
 namespace {
 
@@ -116,6 +119,21 @@ TEST(SplitJoin, JoinStopsAtTheFirstMissingVolumeAndIgnoresFlags)
     BinaryFile second(dir.file("y.smd"), BinaryFile::Mode::CreateNew);
     EXPECT_EQ(JoinSplitSet(dir.path() + "/y.", second, "y.smd"), 2);
     EXPECT_EQ(second.length(), first.size());
+}
+
+TEST(SplitJoin, TargetThatIsASourceIsRecognised)
+{
+    test::TempFolder dir;
+    const QString base = dir.path() + "/g.";
+    dir.write("g.1", "one");
+    dir.write("g.2", "two");
+    EXPECT_FALSE(isJoinSource(dir.file("g.smd"), dir.file("g.1"), base)); // not there yet
+    dir.write("g.smd", "whole");
+    EXPECT_FALSE(isJoinSource(dir.file("g.smd"), dir.file("g.1"), base));
+    EXPECT_TRUE(isJoinSource(dir.file("g.smd"), dir.file("g.smd"), base));
+    QFile::remove(dir.file("g.smd"));
+    ASSERT_TRUE(QFile::link(dir.file("g.2"), dir.file("g.smd")));
+    EXPECT_TRUE(isJoinSource(dir.file("g.smd"), dir.file("g.1"), base));
 }
 
 TEST(SplitJoin, NamesAndSelections)
@@ -311,9 +329,149 @@ TEST_F(SplitJoinToolsTest, JoinPutsTheSetTogether)
     emit launch.mnu_join->triggered();
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].text,
-              "The file " + dir.file("sonic.smd") + " cannot be written!");
+              "The file " + dir.file("sonic.smd") + " cannot be written (Permission denied)!");
     EXPECT_EQ(dir.read("sonic.smd"), "read only");
     QFile::setPermissions(dir.file("sonic.smd"), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Files of this process may grow to at most limit bytes while it lives; a write beyond that
+// fails with the system's "File too large".
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = m_old;
+        lower.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+TEST_F(SplitJoinToolsTest, JoinNeverEmptiesItsOwnSourceOrWritesAnEmptySet)
+{
+    // A flagged SMD image selected on its own: there is no volume 1 to join.
+    const QByteArray flagged = test::smdImage(test::plainImage(kMbit), true);
+    for (const char* name : {"game.smd", "game.01"}) {
+        SCOPED_TRACE(name);
+        test::TempFolder folder;
+        folder.write(name, flagged);
+        launch.mnu_showsub[0]->setChecked(true); // all files, so "game.01" is listed
+        launch.setDiret(folder.path());
+        launch.SelectRomByName(name);
+        ASSERT_EQ(launch.selectedEntry(), name);
+        dialogs.messages.clear();
+        dialogs.answer(platform::kAnswerYes);
+        emit launch.mnu_join->triggered();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, "The file game.1 doesn't exist! Nothing was joined.");
+        EXPECT_EQ(dialogs.messages[0].style, platform::kMsgCritical);
+        EXPECT_TRUE(folder.read(name) == flagged);
+        EXPECT_EQ(filesIn(folder.path()), QStringList{name});
+    }
+
+    // With a volume 1 beside it, the selected game.smd would be the target: refused untouched.
+    dir.write("game.smd", flagged);
+    dir.write("game.1", flagged);
+    open("game.smd");
+    dialogs.messages.clear();
+    dialogs.answer(platform::kAnswerYes);
+    emit launch.mnu_join->triggered();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The file game.smd is one of the files to be joined and cannot be replaced!");
+    EXPECT_TRUE(dir.read("game.smd") == flagged);
+}
+
+TEST_F(SplitJoinToolsTest, JoinThatCannotWriteKeepsTheOldTargetAndNamesTheReason)
+{
+    dir.write("sonic.1", smdOfMbits(1));
+    dir.write("sonic.smd", "old");
+    open("sonic.1");
+    dialogs.answer(platform::kAnswerYes);
+    {
+        const FileSizeLimit limit(1000);
+        emit launch.mnu_join->triggered();
+    }
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text,
+              "The file " + dir.file("sonic.smd") + " cannot be written (File too large)!");
+    EXPECT_EQ(dir.read("sonic.smd"), "old");
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{"sonic.1", "sonic.smd"}));
+}
+
+TEST_F(SplitJoinToolsTest, SplitThatFailsPartWayDeletesTheVolumesItWrote)
+{
+    dir.write("sonic.smd", smdOfMbits(3));
+    QDir(dir.path()).mkdir("sonic.2"); // volume 2 cannot take its name
+    open("sonic.smd");
+    answerSize(0);
+    emit launch.mnu_split->triggered();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The file " + dir.file("sonic.2") + " cannot be written (Is a directory)!");
+    EXPECT_EQ(dialogs.messages[0].style, platform::kMsgCritical);
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{"sonic.2", "sonic.smd"}));
+
+    // Out of room on the first volume: nothing of the set is left either.
+    QDir(dir.path()).rmdir("sonic.2");
+    dialogs.messages.clear();
+    answerSize(0);
+    launch.SelectRomByName("sonic.smd");
+    {
+        const FileSizeLimit limit(512 + kMbit / 2);
+        emit launch.mnu_split->triggered();
+    }
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The file " + dir.file("sonic.1") + " cannot be written (File too large)!");
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"sonic.smd"});
+}
+
+TEST_F(SplitJoinToolsTest, JoinFilesThatFailsLeavesNoDestinationItMade)
+{
+    const QString a = dir.write("a.txt", "alpha");
+    const QString b = dir.write("b.txt", "beta");
+    launch.setDiret(dir.path());
+    const QString destination = dir.file("all.bin");
+
+    // A chosen file that has gone.
+    dialogs.answerText(destination);
+    dialogs.files = QStringList{a, dir.file("gone.txt")};
+    emit launch.mnu_joinany->triggered();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The file " + dir.file("gone.txt") + " cannot be read (No such file or directory)!");
+    EXPECT_FALSE(QFile::exists(destination));
+
+    // No room for the whole result.
+    dialogs.messages.clear();
+    dialogs.answerText(destination);
+    dialogs.files = QStringList{a, b};
+    {
+        const FileSizeLimit limit(7);
+        emit launch.mnu_joinany->triggered();
+    }
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The file " + destination + " cannot be written (File too large)!");
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{"a.txt", "b.txt"}));
 }
 
 TEST_F(SplitJoinToolsTest, JoinFilesAppendsInTheDialogsOrder)
