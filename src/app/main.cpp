@@ -5,9 +5,6 @@
 #include "sessions/launch_sequence.h"
 
 #include <QApplication>
-#include <QFont>
-
-#include <algorithm>
 
 int main(int argc, char* argv[])
 {
@@ -15,11 +12,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
     quillon::platform::initResources();
-    // The window's design places its controls for a small, narrow 8-point dialog font.
-    QFont font = QApplication::font();
-    font.setPointSizeF(std::min(font.pointSizeF(), 8.0));
-    font.setStretch(QFont::SemiCondensed);
-    QApplication::setFont(font);
+    quillon::browser::applyProgramFont();
     quillon::platform::quitOnTerminationSignals();
 
     QStringList args = QApplication::arguments();

@@ -275,6 +275,9 @@ ToolbarButton* Launch::addToolbarButton(const char* name, const QString& tip, in
     auto* button = new ToolbarButton(pictool);
     button->setObjectName(QLatin1String(name));
     button->setToolTip(tip);
+    // Picture only: no caption, one ring that shows on hover and press.
+    button->setCaption(QString());
+    button->setBorderWidth(1);
     button->setMaskColor(kGreenKey);
     button->setGeometry(left, 4, 20, 20);
     return button;

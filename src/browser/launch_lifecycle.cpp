@@ -95,6 +95,8 @@ bool Launch::startUp(const QStringList& args)
     const QString path = commandLinePath(args);
     if (!path.isEmpty()) {
         m_shutDown = true; // this path ends the program without the unload steps
+        // The window shows during the run; its toolbar shows its pictures there too.
+        setButtonPictures();
         if (hooks.openAndLaunchRom)
             hooks.openAndLaunchRom(path);
         return false;

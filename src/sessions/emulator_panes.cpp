@@ -138,6 +138,7 @@ EmulatorPanes::EmulatorPanes(QWidget* workArea)
                            QStringLiteral("Delete the selected saved game"), 606, 97, 41, 21);
     CmdLaunch = button(workArea, "CmdLaunch", QStringLiteral("Launch!"),
                        QStringLiteral("Run this game!"), 5, 208, 494, 35);
+    CmdLaunch->setFontSize(13.5f);
     Picture4 = holder(workArea, "Picture4", 505, 150, 142, 40);
     Label9 = label(Picture4, "Label9", QStringLiteral("Additional Comand-line:"), 0, 0, 160,
                    QStringLiteral("Type extra command-line parameters here"));
