@@ -255,6 +255,16 @@ TEST_F(AboutTest, CreditsMoveByParityThenTheClosingCurtainCloses)
     EXPECT_EQ(box->result(), QDialog::Accepted);
 }
 
+// The thanks name the libraries the program is built on, and only those.
+TEST(AboutCredits, ThankTheLibrariesInUse)
+{
+    const QString all = frmsobre::credits().join(QLatin1Char('\n'));
+    ASSERT_EQ(frmsobre::credits().size(), 20);
+    for (const char* library : {"Qt", "libzip", "SQLite", "libsodium"})
+        EXPECT_TRUE(all.contains(QLatin1String(library))) << library;
+    EXPECT_FALSE(all.contains(QLatin1String("unzip"), Qt::CaseInsensitive));
+}
+
 TEST_F(AboutTest, ACreditsTickWhileALineMovesStartsNoSecondLine)
 {
     auto box = shownBox();
