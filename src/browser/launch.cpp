@@ -1,10 +1,13 @@
 #include "browser/launch.h"
 
+#include "browser/status_refresh.h"
+#include "cart/rom_layout.h"
 #include "layout/interface_settings.h"
 #include "platform/user_dialogs.h"
 #include "platform/vb_string.h"
 #include "services/file_types.h"
 #include "services/settings_store.h"
+#include "widgets/caption_fit.h"
 #include "widgets/radio_menus.h"
 #include "widgets/tray_icon.h"
 
@@ -18,6 +21,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
+
+#include <algorithm>
 
 namespace quillon::browser {
 
@@ -55,11 +60,14 @@ protected:
     }
 };
 
-// The status strip: six sunken frames; the last one reaches the right edge.
+// The status strip: six sunken frames; the last one reaches the right edge. A frame reaches
+// at least to its design edge and always around its panel, should that have been widened.
 class StatusStrip : public QWidget
 {
 public:
     using QWidget::QWidget;
+
+    QList<QLabel*> panels;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -68,10 +76,15 @@ protected:
                                               {266, 356}, {358, 550}, {552, -1}};
         QPainter p(this);
         p.fillRect(rect(), palette().button());
-        for (const auto& f : kFrames) {
-            const int right = f[1] < 0 ? width() - 1 : f[1];
-            drawBevel(p, QRect(QPoint(f[0], 0), QPoint(right, height() - 1)),
+        int previousRight = -2;
+        for (int i = 0; i < 6; ++i) {
+            const int left = std::max(kFrames[i][0], previousRight + 2);
+            int right = kFrames[i][1] < 0 ? width() - 1 : kFrames[i][1];
+            if (i < panels.size())
+                right = std::max(right, panels[i]->geometry().right() + 1);
+            drawBevel(p, QRect(QPoint(left, 0), QPoint(right, height() - 1)),
                       palette().dark().color(), palette().light().color());
+            previousRight = right;
         }
     }
 };
@@ -347,6 +360,24 @@ void Launch::buildFrame()
     txtRAM = addStatusLabel("txtRAM", 140, 123);
     txtarquivo = addStatusLabel("txtarquivo", 267, 88);
     txtTipo = addStatusLabel("txtTipo", 359, 190);
+    static_cast<StatusStrip*>(picstatus)->panels = {txtFiles, txtbits, txtRAM, txtarquivo, txtTipo};
+    widgets::setShownCaptions(txtarquivo,
+                              {kZipFileCaption, kNormalArchiveCaption, kReadOnlyArchive});
+    QStringList formats;
+    for (const QString& type :
+         {cart::kTypeBin, cart::kTypeSmd, cart::kTypeMd, cart::kTypeSplitFirst, cart::kTypeNoRom})
+        formats << cart::GetFormatName(type);
+    widgets::setShownCaptions(txtTipo, formats);
+}
+
+void Launch::fitCaptions()
+{
+    for (const char* pane : {"TabGen", "TabCyst", "TabK", "picfundo"}) {
+        if (auto* w = findChild<QWidget*>(QLatin1String(pane)))
+            widgets::fitCaptions(w);
+    }
+    widgets::fitCaptions(picstatus);
+    picstatus->update();
 }
 
 // ---------------------------------------------------------------- toolbar

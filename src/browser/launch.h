@@ -289,6 +289,8 @@ private:
     QLabel* addStatusLabel(const char* name, int left, int width);
     void setMenuPictures();
     void setButtonPictures();
+    // Widens the controls whose places are too narrow for their captions in the window's font.
+    void fitCaptions();
     void loadRecentFolders();
     void openLastFolder();
     void applyInterfaceLock();

@@ -97,6 +97,7 @@ bool Launch::startUp(const QStringList& args)
         m_shutDown = true; // this path ends the program without the unload steps
         // The window shows during the run; its toolbar shows its pictures there too.
         setButtonPictures();
+        fitCaptions();
         if (hooks.openAndLaunchRom)
             hooks.openAndLaunchRom(path);
         return false;
@@ -121,6 +122,8 @@ bool Launch::startUp(const QStringList& args)
     applyInterfaceLock();
     show();
     QCoreApplication::processEvents();
+    // The panes have their restored sizes now that the window shows.
+    fitCaptions();
     if (hooks.paintTabs)
         hooks.paintTabs();
     CheckSelectionChange();

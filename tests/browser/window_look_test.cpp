@@ -1,8 +1,10 @@
+#include "browser/caption_fit.h"
 #include "browser/launch_fixture.h"
 #include "browser/program_window.h"
 #include "sessions/emulator_sessions.h"
 
 #include <QApplication>
+#include <QLabel>
 
 namespace quillon::browser::test {
 
@@ -86,6 +88,51 @@ TEST_F(WholeWindowTest, RestingToolbarButtonShowsOnlyItsPicture)
                 continue;
             EXPECT_EQ(face.pixelColor(x, y), plain) << x << "," << y;
         }
+    }
+}
+
+// Every caption of the window shows whole, including the longest texts of the status strip,
+// and no two controls of one pane overlap.
+TEST_F(WholeWindowTest, CaptionsFitAndControlsDoNotOverlap)
+{
+    const std::pair<QLabel*, QStringList> panels[] = {
+        {window->txtFiles, {QStringLiteral("9999 file(s)")}},
+        {window->txtbits, {QStringLiteral("Size: ??? MB"), QStringLiteral("Size: 128 Mb")}},
+        {window->txtRAM, {QStringLiteral("RAM: ??? bytes"), QStringLiteral("RAM: 65535 bytes")}},
+        {window->txtarquivo,
+         {QStringLiteral("ZIP file"), QStringLiteral("Normal Archive"),
+          QStringLiteral("Read-only archive")}},
+        {window->txtTipo,
+         {QStringLiteral("Super Magic Drive Binary (BIN)"),
+          QStringLiteral("Super Magic Drive Interleaved (SMD)"),
+          QStringLiteral("Multi Game Doctor (MD)"),
+          QStringLiteral("Splitted Super Magic Drive Interleaved (SMD)"),
+          QStringLiteral("No rom")}},
+    };
+    for (const auto& [panel, texts] : panels) {
+        for (const QString& text : texts) {
+            panel->setText(text);
+            const QStringList faults = captionFaults(window->picstatus);
+            EXPECT_TRUE(faults.isEmpty()) << faultLines(faults);
+        }
+    }
+    auto* sessions = window->findChild<sessions::EmulatorSessions*>();
+    sessions->panes.cmbSave->addItem(QStringLiteral("No saved games"));
+    sessions->panes.cmbCartLang->addItems(
+        {QStringLiteral("NOT FOUND"), QStringLiteral("Europe"), QStringLiteral("Japan")});
+    // The frame-skip numbers at their widest.
+    for (const char* number : {"Label3", "Label8"})
+        window->findChild<QLabel*>(QLatin1String(number))->setText(QStringLiteral("10"));
+    // Each pane as the user sees it, shown by its tab.
+    for (QFrame* pane : {sessions->panes.TabGen, sessions->panes.TabCyst, sessions->panes.TabK}) {
+        for (QFrame* other :
+             {sessions->panes.TabGen, sessions->panes.TabCyst, sessions->panes.TabK})
+            other->setVisible(other == pane);
+        QCoreApplication::processEvents();
+        const QStringList captions = captionFaults(window.get());
+        EXPECT_TRUE(captions.isEmpty()) << faultLines(captions);
+        const QStringList overlaps = overlapFaults(window.get());
+        EXPECT_TRUE(overlaps.isEmpty()) << faultLines(overlaps);
     }
 }
 
