@@ -610,9 +610,11 @@ TEST_F(LaunchTest, ToolbarAndStatusStripAsDesigned)
         {window->txtRAM, QRect(140, 2, 123, 14)},  {window->txtarquivo, QRect(267, 2, 88, 14)},
         {window->txtTipo, QRect(359, 2, 190, 14)},
     };
-    // The design's places are the least a panel gets; a panel widens for its longest text.
+    // The design's places are the least a panel gets; a panel widens for its longest text and
+    // the panels after it move along.
     for (const auto& [label, rect] : labels) {
-        EXPECT_EQ(label->pos(), rect.topLeft()) << label->objectName().toStdString();
+        EXPECT_GE(label->x(), rect.x()) << label->objectName().toStdString();
+        EXPECT_EQ(label->y(), rect.y()) << label->objectName().toStdString();
         EXPECT_EQ(label->height(), rect.height()) << label->objectName().toStdString();
         EXPECT_GE(label->width(), rect.width()) << label->objectName().toStdString();
     }
