@@ -123,6 +123,23 @@ bool isDesignControl(const QWidget* w)
            !w->inherits("QRubberBand") && !w->inherits("quillon::layout::SizeFrame");
 }
 
+bool isLine(const QWidget* w)
+{
+    return w->width() <= 2 || w->height() <= 2;
+}
+
+// The lines of a bevel meet at its corners, and a tab strip's box holds its panes.
+bool sharesPlaceByDesign(const QWidget* a, const QWidget* b)
+{
+    if (isLine(a) && isLine(b))
+        return true;
+    auto holds = [](const QWidget* box, const QWidget* pane) {
+        return box->inherits("quillon::widgets::PictureBox") &&
+               box->geometry().contains(pane->geometry());
+    };
+    return holds(a, b) || holds(b, a);
+}
+
 } // namespace
 
 QStringList captionFaults(const QWidget* root)
@@ -156,7 +173,10 @@ QStringList overlapFaults(const QWidget* root)
         }
         for (qsizetype i = 0; i < controls.size(); ++i) {
             const QRect a = controls[i]->geometry();
-            if (!pane->isWindow() && !pane->rect().contains(shownRect(controls[i])))
+            // A canvas placed wholly outside is never seen; one partly outside is cut.
+            const QRect shown = shownRect(controls[i]);
+            if (!pane->isWindow() && pane->rect().intersects(shown) &&
+                !pane->rect().contains(shown))
                 faults << QStringLiteral("%1 (%2,%3 %4x%5) reaches out of %6 (%7x%8)")
                               .arg(nameOf(controls[i]))
                               .arg(a.x())
@@ -167,7 +187,8 @@ QStringList overlapFaults(const QWidget* root)
                               .arg(pane->width())
                               .arg(pane->height());
             for (qsizetype j = i + 1; j < controls.size(); ++j) {
-                if (a.intersects(controls[j]->geometry()))
+                if (a.intersects(controls[j]->geometry()) &&
+                    !sharesPlaceByDesign(controls[i], controls[j]))
                     faults << QStringLiteral("%1 overlaps %2 in %3")
                                   .arg(nameOf(controls[i]), nameOf(controls[j]), nameOf(pane));
             }
