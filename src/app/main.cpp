@@ -3,6 +3,7 @@
 #include "platform/resources.h"
 #include "platform/termination_signals.h"
 #include "sessions/launch_sequence.h"
+#include "widgets/program_font.h"
 
 #include <QApplication>
 
@@ -12,7 +13,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
     quillon::platform::initResources();
-    quillon::browser::applyProgramFont();
+    quillon::widgets::applyProgramFont();
     quillon::platform::quitOnTerminationSignals();
 
     QStringList args = QApplication::arguments();

@@ -15,11 +15,6 @@
 #include "tools/split_join_tools.h"
 #include "widgets/menu_bitmaps.h"
 
-#include <QApplication>
-#include <QFont>
-
-#include <algorithm>
-
 namespace quillon::browser {
 
 ProgramControllers attachControllers(Launch& launch)
@@ -43,14 +38,6 @@ ProgramControllers attachControllers(Launch& launch)
     // Last: layout editing binds the panes' and the list's edit hooks and finds their controls.
     layout::InterfaceLayout::of(launch);
     return controllers;
-}
-
-void applyProgramFont()
-{
-    QFont font = QApplication::font();
-    font.setPointSizeF(std::min(font.pointSizeF(), 8.0));
-    font.setStretch(QFont::SemiCondensed);
-    QApplication::setFont(font);
 }
 
 } // namespace quillon::browser

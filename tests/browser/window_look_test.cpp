@@ -2,6 +2,7 @@
 #include "browser/launch_fixture.h"
 #include "browser/program_window.h"
 #include "sessions/emulator_sessions.h"
+#include "widgets/program_font.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,7 +19,7 @@ protected:
     {
         LaunchTest::SetUp();
         m_font = QApplication::font();
-        applyProgramFont();
+        widgets::applyProgramFont();
         window = std::make_unique<Launch>();
         attachControllers(*window);
         window->startUp({});

@@ -1,6 +1,5 @@
 #include "browser/caption_fit.h"
 #include "browser/launch.h"
-#include "browser/program_window.h"
 #include "cart/image_builders.h"
 #include "platform/user_dialogs.h"
 #include "services/frm_entra_dados.h"
@@ -15,6 +14,7 @@
 #include "tools/frm_prop.h"
 #include "tools/frm_splittam.h"
 #include "widgets/frm_sobre.h"
+#include "widgets/program_font.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         m_font = QApplication::font();
-        browser::applyProgramFont();
+        widgets::applyProgramFont();
         launch = std::make_unique<browser::Launch>();
         path = dir.write(QStringLiteral("game.bin"), test::plainImage(0x8000));
         launch->setDiret(dir.path());
