@@ -3,12 +3,10 @@
 #include "platform/resources.h"
 #include "platform/termination_signals.h"
 #include "sessions/launch_sequence.h"
+#include "widgets/program_font.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QPointer>
-
-#include <algorithm>
 
 int main(int argc, char* argv[])
 {
@@ -16,11 +14,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
     quillon::platform::initResources();
-    // The window's design places its controls for a small, narrow 8-point dialog font.
-    QFont font = QApplication::font();
-    font.setPointSizeF(std::min(font.pointSizeF(), 8.0));
-    font.setStretch(QFont::SemiCondensed);
-    QApplication::setFont(font);
+    quillon::widgets::applyProgramFont();
 
     QStringList args = QApplication::arguments();
     args.removeFirst();

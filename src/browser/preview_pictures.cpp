@@ -8,6 +8,7 @@
 #include "services/settings_store.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 
 namespace quillon::browser {
 
@@ -16,7 +17,46 @@ namespace {
 const QString kCartridge = QStringLiteral("Cartridge");
 const QString kPictureSuffix = QStringLiteral(".pic");
 
+// The formats the design offers, in its order; those Qt cannot read here are left out.
+const char* const kDesignFormats[] = {"jpeg", "bmp", "emf", "wmf", "ico", "rle"};
+
+// A format and its file name patterns; "jpg" is the same format as "jpeg".
+QStringList patternsOf(const QByteArray& format)
+{
+    if (format == "jpeg")
+        return {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")};
+    return {QStringLiteral("*.") + QString::fromLatin1(format)};
+}
+
 } // namespace
+
+QString previewPictureFilter(const QList<QByteArray>& readableFormats)
+{
+    QList<QByteArray> formats;
+    for (QByteArray f : readableFormats) {
+        f = f.toLower();
+        if (f == "jpg")
+            f = "jpeg";
+        if (!formats.contains(f))
+            formats << f;
+    }
+    QList<QByteArray> ordered;
+    for (const char* f : kDesignFormats) {
+        if (formats.contains(f))
+            ordered << f;
+    }
+    for (const QByteArray& f : formats) {
+        if (!ordered.contains(f))
+            ordered << f;
+    }
+    QStringList names, patterns;
+    for (const QByteArray& f : ordered) {
+        names << QString::fromLatin1(f);
+        patterns << patternsOf(f);
+    }
+    return QStringLiteral("Supported formats (%1)|%2")
+        .arg(names.join(QLatin1Char(',')), patterns.join(QLatin1Char(';')));
+}
 
 PreviewPictures::PreviewPictures(Launch& launch) : QObject(&launch), m_launch(launch)
 {
@@ -67,11 +107,9 @@ void PreviewPictures::mnu_previmg_Click()
     QString folder = m_launch.Diret();
     if (m_launch.isZipMode())
         folder = QFileInfo(folder).path();
-    const QString picture =
-        services::ShowOpenDialog(QStringLiteral("Choose a image file for preview"),
-                                 QStringLiteral("Supported formats (jpeg,bmp,emf,wmf,ico,rle)|"
-                                                "*.jpg;*.bmp;*.emf;*.wmf;*.ico;*.rle"),
-                                 0, &m_launch, folder);
+    const QString picture = services::ShowOpenDialog(
+        QStringLiteral("Choose a image file for preview"),
+        previewPictureFilter(QImageReader::supportedImageFormats()), 0, &m_launch, folder);
     if (picture.isEmpty())
         return;
     services::SaveSetting(kCartridge, entry + kPictureSuffix, picture);

@@ -2,6 +2,8 @@
 
 #include "services/frm_pic.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -12,6 +14,11 @@ class Launch;
 namespace quillon::browser {
 
 using window::Launch;
+
+// The open dialog's filter for the pictures the preview can show: of readableFormats (image
+// format names as QImageReader gives them), first those the design names (jpeg, bmp, ico),
+// then the others in the order given.
+QString previewPictureFilter(const QList<QByteArray>& readableFormats);
 
 // The "&Picture Preview" submenu: the preview window on and off, and the picture chosen for
 // the selected entry (section "Cartridge", "<entry>.pic"). The status refresh shows the

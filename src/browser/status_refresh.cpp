@@ -329,7 +329,7 @@ void StatusRefresh::archiveLabel()
         return;
     }
     const bool readOnly = isReadOnlyFile(path);
-    l.txtarquivo->setText(readOnly ? kReadOnlyArchive : window::kNormalArchiveCaption);
+    l.txtarquivo->setText(readOnly ? window::kReadOnlyArchive : window::kNormalArchiveCaption);
     QPalette palette = l.txtarquivo->palette();
     palette.setColor(QPalette::WindowText,
                      readOnly ? QColor(255, 0, 0) : l.palette().color(QPalette::ButtonText));

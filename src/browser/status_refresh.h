@@ -18,7 +18,6 @@ namespace quillon::browser {
 
 using window::Launch;
 
-inline const QString kReadOnlyArchive = QStringLiteral("Read-only archive");
 
 // Recomputes everything the window shows about the selected entry.
 void UpdateRomStatus(Launch& launch, window::PaneStatus& panes);

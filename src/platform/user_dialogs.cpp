@@ -39,11 +39,12 @@ QWidget* parentOf(const FileDialogRequest& r)
     return r.owner ? r.owner : QApplication::activeWindow();
 }
 
-// Qt's own dialog everywhere: its name filters match without regard to case, as the old
-// program's did ("*.bin" shows GAME.BIN), which the desktop's native dialogs do not.
+// Qt's own dialog everywhere, its name filters matching without regard to case ("*.bin" and
+// "genem.exe" show GAME.BIN and GENEM.EXE), which the desktop's native dialogs do not promise.
 void prepare(QFileDialog& dialog, const FileDialogRequest& r)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     dialog.setWindowTitle(r.title);
     const QString filter = qtFileFilter(r.filter);
     if (!filter.isEmpty()) {

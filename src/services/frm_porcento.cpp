@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillon::services {
@@ -25,7 +26,36 @@ QColor inverse(const QColor& c)
     return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue());
 }
 
+double linear(int channel)
+{
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& c)
+{
+    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+
+constexpr double kReadableContrast = 4.5;
+
 } // namespace
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableInverse(const QColor& under)
+{
+    const QColor inverted = inverse(under);
+    if (contrastRatio(inverted, under) >= kReadableContrast)
+        return inverted;
+    // One of the two always reaches 4.5:1.
+    const QColor black(0, 0, 0), white(255, 255, 255);
+    return contrastRatio(black, under) >= contrastRatio(white, under) ? black : white;
+}
 
 frmPorcento::frmPorcento(QWidget* parent, std::function<void()> enableMainWindow)
     : QDialog(parent ? parent : widgets::mainWindow()),
@@ -110,17 +140,17 @@ void frmPorcento::drawBar(int p)
     painter.setFont(font());
     const QRect barRect(0, 0, std::clamp(w, 0, sw), sh);
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
-    // The old not-xor drawing: the text shows inverted over the background outside the bar
-    // and inverted over the highlight inside it.
+    // The text shows inverted over the background outside the bar and over the highlight
+    // inside it; an inverse too faint to read gives way to black or white.
     painter.save();
     painter.setClipRect(QRect(barRect.right() + 1, 0, sw, sh));
-    painter.setPen(inverse(back));
+    painter.setPen(readableInverse(back));
     painter.drawText(m_textRect, flags, text);
     painter.restore();
     if (w != 0) {
         painter.fillRect(barRect, bar);
         painter.setClipRect(barRect);
-        painter.setPen(inverse(bar));
+        painter.setPen(readableInverse(bar));
         painter.drawText(m_textRect, flags, text);
     }
     painter.end();

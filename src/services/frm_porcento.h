@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QRect>
 
@@ -12,6 +13,12 @@ class CmdX;
 }
 
 namespace quillon::services {
+
+// The contrast of two colours by their relative luminance, from 1 (same) to 21 (black on white).
+double contrastRatio(const QColor& a, const QColor& b);
+// The colour of text drawn over under: its inverse, or black or white where the inverse would
+// read at less than 4.5:1.
+QColor readableInverse(const QColor& under);
 
 // The modeless progress window of a long image operation. The caller disables the main window,
 // shows this, writes Progresso as the work advances and 100 at the end; the user leaves with

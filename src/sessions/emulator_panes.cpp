@@ -1,5 +1,9 @@
 #include "sessions/emulator_panes.h"
 
+#include "cart/header_fields.h"
+#include "sessions/saved_games.h"
+#include "widgets/caption_fit.h"
+
 namespace quillon::sessions {
 
 namespace {
@@ -67,6 +71,7 @@ EmulatorPanes::EmulatorPanes(QWidget* workArea)
     SlidGen = holder(TabGen, "SlidGen", 140, 4, 125, 40);
     Label1 = label(SlidGen, "Label1", QStringLiteral("Display every"), 5, 0, 68, kFrameTip);
     Label3 = label(SlidGen, "Label3", QStringLiteral("0"), 75, 0, 16, kFrameTip);
+    widgets::setShownCaptions(Label3, {QStringLiteral("10")});
     Label2 = label(SlidGen, "Label2", QStringLiteral("th frame"), 92, 0, 40, kFrameTip);
     CmdCalib = button(TabGen, "CmdCalib", QString(), QStringLiteral("Calibrate Joystick"), 150, 60,
                       40, 40);
@@ -107,8 +112,10 @@ EmulatorPanes::EmulatorPanes(QWidget* workArea)
                  QStringLiteral("Forces the FM emulation on even if OPL3 is not detected"), 138, 8);
     cystfakez80 = checkBox(TabCyst, "cystfakez80", QStringLiteral("Enable Faked Z80"),
                            QStringLiteral("If a game locks without Z80, try this"), 138, 28);
-    cystZ80 = checkBox(TabCyst, "cystZ80", QStringLiteral("Disable Z80"),
-                       QStringLiteral("Its emulation is needed for sound"), 138, 48);
+    // The free place in the left column, between RDTSC profiling and faked Z80.
+    cystZ80 =
+        place(new QCheckBox(QStringLiteral("Disable Z80"), TabCyst), "cystZ80", 19, 60, 113, 16);
+    cystZ80->setToolTip(QStringLiteral("Its emulation is needed for sound"));
     cystTSC = checkBox(TabCyst, "cystTSC", QStringLiteral("Enable RDTSC profiling"),
                        QStringLiteral("Don't use it in non-pentium processors!"), 138, 68);
     cystFPU = checkBox(TabCyst, "cystFPU", QStringLiteral("Enable FPU copies"),
@@ -117,6 +124,7 @@ EmulatorPanes::EmulatorPanes(QWidget* workArea)
     SlidK = holder(TabK, "SlidK", 8, 4, 125, 40);
     Label6 = label(SlidK, "Label6", QStringLiteral("Display every"), 7, 0, 68, kFrameTip);
     Label8 = label(SlidK, "Label8", QStringLiteral("0"), 77, 0, 16, kFrameTip);
+    widgets::setShownCaptions(Label8, {QStringLiteral("10")});
     Label7 = label(SlidK, "Label7", QStringLiteral("th frame"), 94, 0, 40, kFrameTip);
     chkKSom = checkBox(TabK, "chkKSom", QStringLiteral("Disable Sound"),
                        QStringLiteral("Disable all sound, but not the Z80"), 8, 50);
@@ -125,6 +133,8 @@ EmulatorPanes::EmulatorPanes(QWidget* workArea)
     Label4 = label(Picture2, "Label4", QStringLiteral("Country:"), 0, 0, 80,
                    QStringLiteral("Game main country lock"));
     cmbCartLang = place(new QComboBox(Picture2), "cmbCartLang", 0, 16, 100, 21);
+    widgets::setShownCaptions(cmbCartLang, {cart::kNotFound, QStringLiteral("USA"),
+                                            QStringLiteral("Europe"), QStringLiteral("Japan")});
     CmdForce = button(workArea, "CmdForce", QStringLiteral("Force"),
                       QStringLiteral("Force another language"), 606, 49, 41, 21);
     chkIPS = place(new QCheckBox(QStringLiteral("Activate dynamic patch"), workArea), "chkIPS", 505,
@@ -133,10 +143,12 @@ EmulatorPanes::EmulatorPanes(QWidget* workArea)
     Picture3 = holder(workArea, "Picture3", 505, 80, 100, 41);
     Label5 = label(Picture3, "Label5", QStringLiteral("Saved Games:"), 0, 0, 80);
     cmbSave = place(new QComboBox(Picture3), "cmbSave", 0, 16, 100, 21);
+    widgets::setShownCaptions(cmbSave, {kNoSavedGames});
     cmdDeletaSave = button(workArea, "cmdDeletaSave", QStringLiteral("Delete"),
                            QStringLiteral("Delete the selected saved game"), 606, 97, 41, 21);
     CmdLaunch = button(workArea, "CmdLaunch", QStringLiteral("Launch!"),
                        QStringLiteral("Run this game!"), 5, 208, 494, 35);
+    CmdLaunch->setFontSize(13.5f);
     Picture4 = holder(workArea, "Picture4", 505, 150, 142, 40);
     Label9 = label(Picture4, "Label9", QStringLiteral("Additional Comand-line:"), 0, 0, 160,
                    QStringLiteral("Type extra command-line parameters here"));

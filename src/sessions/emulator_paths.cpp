@@ -10,31 +10,10 @@ namespace quillon::sessions {
 
 using services::GetSetting;
 
-namespace {
-
-// A pattern matching name in any letter case: "kgen" gives "[kK][gG][eE][nN]".
-QString anyCase(const QString& name)
-{
-    QString out;
-    for (const QChar c : name) {
-        if (c.isLetter()) {
-            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 void EmulatorSessions::locate(const QString& title, const QString& fileName, const QString& key)
 {
-    // The exact program name in any case, and the name without ".exe" (a native stand-in or a
-    // wrapper script).
-    const QString bare = fileName.left(fileName.size() - 4);
-    const QString filter =
-        QStringLiteral("Executables|") + anyCase(fileName) + QLatin1Char(';') + anyCase(bare);
+    // Only the program's own name; the file dialog matches it in any letter case.
+    const QString filter = QStringLiteral("Executables|") + fileName;
     const QString path = services::ShowOpenDialog(title, filter, services::kOfnReadOnly, &m_launch,
                                                   m_launch.Diret());
     if (path.isEmpty()) {

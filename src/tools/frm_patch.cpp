@@ -7,6 +7,7 @@
 #include "services/file_helpers.h"
 #include "services/frm_design.h"
 #include "tools/dynamic_patches.h"
+#include "widgets/caption_fit.h"
 #include "widgets/cmdx.h"
 #include "widgets/dialog_button.h"
 #include "widgets/menu_bitmaps.h"
@@ -133,6 +134,8 @@ void frmpatch::buildControls()
                    QStringLiteral("Saves current dynamic patch"), twipsRect(120, 1965, 1800, 315));
     CmdX1 = makeButton(client, "CmdX1", QStringLiteral("&Done"), QStringLiteral("D"), QString(),
                        twipsRect(2175, 1965, 1800, 315));
+    // The design's places are the least the captions get in the program's font.
+    widgets::fitCaptions(client);
     connect(Command3, &widgets::CmdX::Click, this, &frmpatch::Command3_Click);
     connect(CmdX1, &widgets::CmdX::Click, this, &frmpatch::CmdX1_Click);
 

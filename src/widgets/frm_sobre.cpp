@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 #include "platform/system_colors.h"
+#include "widgets/caption_fit.h"
 #include "widgets/cmdx.h"
 #include "widgets/menu_bitmaps.h"
 #include "widgets/picture_effects.h"
@@ -165,8 +166,8 @@ const QStringList& frmsobre::credits()
         QStringLiteral("...for GenEm"),
         QStringLiteral("Every fellow ROM hacker..."),
         QStringLiteral("...for help in hacking"),
-        QStringLiteral("Info-ZIP group..."),
-        QStringLiteral("...for free unzip dlls"),
+        QStringLiteral("Qt, libzip, SQLite, libsodium..."),
+        QStringLiteral("...for the libraries we build on"),
         QStringLiteral("Our two artists..."),
         QStringLiteral("...for graphics"),
         QStringLiteral("This is my Easter Egg!"),
@@ -186,6 +187,8 @@ frmsobre::frmsobre(QWidget* parent, ProgramVersion version) : QDialog(parent), m
     setWindowTitle(kCaption);
     setFixedSize(kWidth, kHeight);
     buildControls();
+    // The design's places are the least the captions get in the program's font.
+    fitCaptions(this);
     Form_Load();
 }
 

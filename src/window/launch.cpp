@@ -1,10 +1,12 @@
 #include "window/launch.h"
 
+#include "cart/rom_layout.h"
 #include "platform/system_colors.h"
 #include "platform/user_dialogs.h"
 #include "platform/vb_string.h"
 #include "services/file_types.h"
 #include "services/settings_store.h"
+#include "widgets/caption_fit.h"
 #include "widgets/menu_bitmaps.h"
 #include "widgets/radio_menus.h"
 #include "widgets/tray_icon.h"
@@ -19,6 +21,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
+
+#include <algorithm>
 
 namespace quillon::window {
 
@@ -46,11 +50,14 @@ protected:
     }
 };
 
-// The status strip: six sunken frames; the last one reaches the right edge.
+// The status strip: six sunken frames; the last one reaches the right edge. A frame reaches
+// at least to its design edge and always around its panel, should that have been widened.
 class StatusStrip : public QWidget
 {
 public:
     using QWidget::QWidget;
+
+    QList<QLabel*> panels;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -59,10 +66,18 @@ protected:
                                               {266, 356}, {358, 550}, {552, -1}};
         QPainter p(this);
         p.fillRect(rect(), palette().button());
-        // Shadow on top and left, highlight on bottom and right: sunken.
-        for (const auto& f : kFrames)
+        // Shadow on top and left, highlight on bottom and right: sunken. A frame's right edge
+        // lies one pixel past its right line.
+        int previousEdge = -2;
+        for (int i = 0; i < 6; ++i) {
+            const int left = std::max(kFrames[i][0], previousEdge + 2);
+            int edge = kFrames[i][1] < 0 ? width() : kFrames[i][1];
+            if (i < panels.size())
+                edge = std::max(edge, panels[i]->geometry().right() + 2);
             widgets::DrawBevel(p, size(), 1, platform::kSysButtonShadow,
-                               platform::kSysButtonHighlight, f[0], f[1], &palette());
+                               platform::kSysButtonHighlight, left, edge, &palette());
+            previousEdge = edge;
+        }
     }
 };
 
@@ -260,6 +275,9 @@ ToolbarButton* Launch::addToolbarButton(const char* name, const QString& tip, in
     auto* button = new ToolbarButton(pictool);
     button->setObjectName(QLatin1String(name));
     button->setToolTip(tip);
+    // Picture only: no caption, one ring that shows on hover and press.
+    button->setCaption(QString());
+    button->setBorderWidth(1);
     button->setMaskColor(kGreenKey);
     button->setGeometry(left, 4, 20, 20);
     return button;
@@ -329,6 +347,24 @@ void Launch::buildFrame()
     txtRAM = addStatusLabel("txtRAM", 140, 123);
     txtarquivo = addStatusLabel("txtarquivo", 267, 88);
     txtTipo = addStatusLabel("txtTipo", 359, 190);
+    static_cast<StatusStrip*>(picstatus)->panels = {txtFiles, txtbits, txtRAM, txtarquivo, txtTipo};
+    widgets::setShownCaptions(txtarquivo,
+                              {kZipFileCaption, kNormalArchiveCaption, kReadOnlyArchive});
+    QStringList formats;
+    for (const QString& type :
+         {cart::kTypeBin, cart::kTypeSmd, cart::kTypeMd, cart::kTypeSplitFirst, cart::kTypeNoRom})
+        formats << cart::GetFormatName(type);
+    widgets::setShownCaptions(txtTipo, formats);
+}
+
+void Launch::fitCaptions()
+{
+    for (const char* pane : {"TabGen", "TabCyst", "TabK", "picfundo"}) {
+        if (auto* w = findChild<QWidget*>(QLatin1String(pane)))
+            widgets::fitCaptions(w);
+    }
+    widgets::fitCaptions(picstatus);
+    picstatus->update();
 }
 
 // ---------------------------------------------------------------- toolbar

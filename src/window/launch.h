@@ -25,6 +25,7 @@ inline const QString kLockedCaption = QStringLiteral("Un&lock interface settings
 // txtarquivo reads exactly this while the list shows the members of a ZIP archive.
 inline const QString kZipFileCaption = QStringLiteral("ZIP file");
 inline const QString kNormalArchiveCaption = QStringLiteral("Normal Archive");
+inline const QString kReadOnlyArchive = QStringLiteral("Read-only archive");
 inline const QString kSelectAFile = QStringLiteral("Select a file!");
 
 // Steps of the window's life that belong to the emulator sessions and the launch. The
@@ -316,6 +317,8 @@ private:
     QLabel* addStatusLabel(const char* name, int left, int width);
     void setMenuPictures();
     void setButtonPictures();
+    // Widens the controls whose places are too narrow for their captions in the window's font.
+    void fitCaptions();
     void loadRecentFolders();
     void openLastFolder();
     void applyInterfaceLock();

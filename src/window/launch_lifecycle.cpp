@@ -97,6 +97,9 @@ bool Launch::startUp(const QStringList& args)
     const QString path = commandLinePath(args);
     if (!path.isEmpty()) {
         m_shutDown = true; // this path ends the program without the unload steps
+        // The window shows during the run; its toolbar shows its pictures there too.
+        setButtonPictures();
+        fitCaptions();
         if (hooks.openAndLaunchRom)
             hooks.openAndLaunchRom(path);
         return false;
@@ -122,6 +125,8 @@ bool Launch::startUp(const QStringList& args)
     applyInterfaceLock();
     show();
     QCoreApplication::processEvents();
+    // The panes have their restored sizes now that the window shows.
+    fitCaptions();
     if (hooks.paintTabs)
         hooks.paintTabs();
     CheckSelectionChange();

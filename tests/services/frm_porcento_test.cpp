@@ -82,8 +82,35 @@ TEST(FrmPorcento, BarWidthTextAndRedrawOnlyOnChange)
     p.dialog->setProgresso(100);
     EXPECT_EQ(p.barWidth(), 191);
     EXPECT_EQ(p.textPixels(inverseBack), 0); // "100%" lies inside the bar, inverted
-    EXPECT_GT(p.textPixels(~p.highlight() & 0xFFFFFF), 0);
+    EXPECT_GT(p.textPixels(readableInverse(QColor(p.highlight())).rgb() & 0xFFFFFF), 0);
     EXPECT_TRUE(p.dialog->CmdOk->Enabled());
+}
+
+// Both halves of the text read at 4.5:1 or better against what lies under them; an inverse
+// that already does is kept.
+TEST(FrmPorcento, TextReadsOverTheBarAndTheBackground)
+{
+    const QColor unders[] = {
+        QColor(0x30, 0x8C, 0xC6), // a light blue highlight, brown when inverted
+        QColor(0x80, 0x80, 0x80), // grey inverts to grey
+        QColor(0x00, 0x00, 0x80), // navy inverts to a readable yellow
+        QColor(0xF0, 0xF0, 0xF0), QColor(0, 0, 0), QColor(0x77, 0x77, 0x88),
+    };
+    for (const QColor& under : unders) {
+        const QColor text = readableInverse(under);
+        EXPECT_GE(contrastRatio(text, under), 4.5) << under.name().toStdString();
+        const QColor inverted(255 - under.red(), 255 - under.green(), 255 - under.blue());
+        if (contrastRatio(inverted, under) >= 4.5)
+            EXPECT_EQ(text, inverted) << under.name().toStdString();
+    }
+
+    Progress p;
+    QPalette palette = p.dialog->palette();
+    palette.setColor(QPalette::Highlight, unders[0]);
+    p.dialog->setPalette(palette);
+    p.dialog->setProgresso(100);
+    EXPECT_EQ(p.textPixels(QColor(0xCF, 0x73, 0x39).rgb() & 0xFFFFFF), 0);
+    EXPECT_GT(p.textPixels(readableInverse(unders[0]).rgb() & 0xFFFFFF), 0);
 }
 
 TEST(FrmPorcento, CannotBeClosedBeforeOkAndOkEnablesTheMainWindow)

@@ -8,7 +8,12 @@
 #include "support/test_env.h"
 #include "widgets/slider_hook.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QListView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -382,6 +387,42 @@ TEST(EmulatorChecks, LocateCommandsStoreTheChosenPath)
     DeleteSetting(kSectionSettings, QStringLiteral("KGen"));
 }
 
+// The program's own file dialog: its filter reads as the program's name and still finds the
+// program in any letter case, and nothing else.
+TEST(EmulatorChecks, LocateDialogShowsThePlainNameAndMatchesAnyCase)
+{
+    Window w;
+    test::TempFolder dir;
+    dir.write(QStringLiteral("GENEM.EXE"), "x");
+    dir.write(QStringLiteral("kgen.exe"), "x");
+    w.launch.setDiret(dir.path());
+    platform::setDialogs(nullptr);
+    QStringList filters;
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(view, nullptr);
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired() && shown.isEmpty()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            const QAbstractItemModel* model = view->model();
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                const QModelIndex item = model->index(row, 0, view->rootIndex());
+                if (model->flags(item) & Qt::ItemIsEnabled)
+                    shown << item.data().toString();
+            }
+        }
+        dialog->reject();
+    });
+    w.launch.mnu_locateGen->trigger();
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Executables (genem.exe)")});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("GENEM.EXE")});
+    EXPECT_TRUE(GetSetting(kSectionSettings, QStringLiteral("Genem")).isEmpty());
+}
+
 TEST(EmulatorChecks, ExtraCommandBoxStartsItsWordsDetached)
 {
     Window w;
@@ -405,8 +446,7 @@ TEST(EmulatorChecks, ExtraCommandBoxStartsItsWordsDetached)
     for (int i = 0; i < 500 && test::readFile(out) != expected; ++i) {
         QTest::qWait(20);
     }
-    EXPECT_EQ(test::readFile(out), expected)
-        << "no shell expands the words";
+    EXPECT_EQ(test::readFile(out), expected) << "no shell expands the words";
 }
 
 } // namespace quillon::sessions

@@ -3,7 +3,9 @@
 #include "widgets/cmdx.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace quillon::widgets {
@@ -253,6 +256,49 @@ TEST_F(AboutTest, CreditsMoveByParityThenTheClosingCurtainCloses)
     QTest::mouseClick(box->picCortina, Qt::LeftButton, {}, QPoint(100, 100));
     EXPECT_TRUE(box->isClosed());
     EXPECT_EQ(box->result(), QDialog::Accepted);
+}
+
+// Every picture drawn with pure green as its transparent colour has only exact green around its
+// figure: an edge pixel next to the key that is still plainly green would show as a fringe.
+TEST(AboutPictures, KeyedPicturesHaveNoGreenFringe)
+{
+    QStringList pictures = {QStringLiteral(":/about/sonic3d.png"),
+                            QStringLiteral(":/about/brasil.png"),
+                            QStringLiteral(":/about/carta.png"), QStringLiteral(":/panes/joy.xpm")};
+    for (const QString& icon : QDir(QStringLiteral(":/icons")).entryList())
+        pictures << QStringLiteral(":/icons/") + icon;
+    const QRgb key = qRgb(0, 255, 0);
+    for (const QString& name : pictures) {
+        const QImage image = QImage(name).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(image.isNull()) << name.toStdString();
+        auto touchesKey = [&](int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QPoint n(x + dx, y + dy);
+                    if (image.rect().contains(n) && (image.pixel(n) & 0xFFFFFF) == (key & 0xFFFFFF))
+                        return true;
+                }
+            return false;
+        };
+        int fringe = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                const bool greenish = qGreen(c) - std::max(qRed(c), qBlue(c)) >= 48;
+                fringe += c != key && greenish && touchesKey(x, y);
+            }
+        EXPECT_EQ(fringe, 0) << name.toStdString();
+    }
+}
+
+// The thanks name the libraries the program is built on, and only those.
+TEST(AboutCredits, ThankTheLibrariesInUse)
+{
+    const QString all = frmsobre::credits().join(QLatin1Char('\n'));
+    ASSERT_EQ(frmsobre::credits().size(), 20);
+    for (const char* library : {"Qt", "libzip", "SQLite", "libsodium"})
+        EXPECT_TRUE(all.contains(QLatin1String(library))) << library;
+    EXPECT_FALSE(all.contains(QLatin1String("unzip"), Qt::CaseInsensitive));
 }
 
 TEST_F(AboutTest, ACreditsTickWhileALineMovesStartsNoSecondLine)

@@ -1,6 +1,7 @@
 #include "widgets/menu_bitmaps.h"
 
 #include <QAction>
+#include <QHash>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
@@ -118,6 +119,30 @@ TEST(MenuBitmaps, MenuItemKeepsItsCommandAndGetsItsPicture)
     SetMenuItemBitmap(&window, 0, 9, picture);
     SetMenuItemBitmap(&window, 0, 1, picture); // the separator
     EXPECT_TRUE(copy->icon().isNull());
+}
+
+// A check box is a dark square around a blank field: the Check CRC picture (a cartridge under
+// a magnifier) must not read as one. Inside the box its dark pixels span, no one colour fills
+// half of the area.
+TEST(MenuBitmaps, CheckCrcPictureIsNoCheckBox)
+{
+    const QImage picture =
+        QImage(QStringLiteral(":/icons/arrumar.xpm")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(picture.size(), QSize(16, 16));
+    QRect dark;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (qGray(picture.pixel(x, y)) < 40)
+                dark |= QRect(x, y, 1, 1);
+    const QRect inside = dark.adjusted(1, 1, -1, -1);
+    ASSERT_FALSE(inside.isEmpty());
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    const int area = inside.width() * inside.height();
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        EXPECT_LT(it.value() * 2, area) << std::hex << it.key();
 }
 
 } // namespace quillon::widgets
