@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "browser/launch.h"
 #include "browser/program_window.h"
 #include "platform/resources.h"
@@ -8,9 +9,13 @@
 #include <QFont>
 
 #include <algorithm>
+#include <optional>
 
 int main(int argc, char* argv[])
 {
+    // --help, --version and unknown options are answered before a display is needed.
+    if (const std::optional<int> code = quillon::app::answerCommandLine(argc, argv))
+        return *code;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
