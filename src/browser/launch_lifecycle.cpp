@@ -9,6 +9,7 @@
 #include "services/settings_store.h"
 #include "services/zip_access.h"
 #include "widgets/radio_menus.h"
+#include "widgets/tab_order.h"
 #include "widgets/tray_icon.h"
 
 #include <QApplication>
@@ -94,6 +95,7 @@ bool Launch::startUp(const QStringList& args)
 
     const QString path = commandLinePath(args);
     if (!path.isEmpty()) {
+        takeKeyboard();
         m_shutDown = true; // this path ends the program without the unload steps
         if (hooks.openAndLaunchRom)
             hooks.openAndLaunchRom(path);
@@ -117,6 +119,7 @@ bool Launch::startUp(const QStringList& args)
     if (hooks.checkFirstRun)
         hooks.checkFirstRun();
     applyInterfaceLock();
+    takeKeyboard();
     show();
     QCoreApplication::processEvents();
     if (hooks.paintTabs)
@@ -129,6 +132,13 @@ bool Launch::startUp(const QStringList& args)
     greet();
     Timer1->start();
     return true;
+}
+
+void Launch::takeKeyboard()
+{
+    // Tab walks the controls as they stand; the arrow keys move through the list at once.
+    widgets::orderTabsByPlace(this);
+    List1->setFocus();
 }
 
 void Launch::RefreshFavoritesMenu()

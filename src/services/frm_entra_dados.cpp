@@ -2,6 +2,7 @@
 
 #include "services/frm_design.h"
 #include "widgets/menu_bitmaps.h"
+#include "widgets/tab_order.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -33,6 +34,7 @@ frmEntraDados::frmEntraDados(QWidget* parent) : QDialog(parent ? parent : widget
     connect(Command2, &QPushButton::clicked, this, &frmEntraDados::Command2_Click);
 
     setFixedSize(twipsToPixels(120 + 3195 + 120), twipsToPixels(765 + 330 + 120));
+    widgets::orderTabsByPlace(this);
     Form_Load();
 }
 

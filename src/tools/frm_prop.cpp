@@ -10,6 +10,7 @@
 #include "tools/form_guard.h"
 #include "widgets/menu_bitmaps.h"
 #include "widgets/picture_box.h"
+#include "widgets/tab_order.h"
 #include "widgets/tab_strip.h"
 
 #include <QCheckBox>
@@ -43,6 +44,7 @@ frmProp::frmProp(browser::Launch& launch)
     setObjectName(QStringLiteral("frmProp"));
     setModal(false);
     buildControls();
+    widgets::orderTabsByPlace(this);
 }
 
 frmProp::~frmProp() = default;

@@ -4,7 +4,9 @@
 #include "sessions/launch_standins.h"
 #include "tools/rom_tools.h"
 
+#include <QApplication>
 #include <QProcess>
+#include <QTest>
 
 namespace quillon::browser {
 namespace {
@@ -64,6 +66,43 @@ TEST(ProgramWindow, AllControllersStartAndShutDown)
         window.shutdown();
     }
     EXPECT_EQ(dialogs.messages.size(), 1u) << "the first-run notice only";
+    services::setThreeButtonAnswerer({});
+}
+
+// The keyboard starts in the ROM list, and Tab walks the controls by their places.
+TEST(ProgramWindow, KeyboardStartsInTheListAndTabFollowsThePlaces)
+{
+    services::setThreeButtonAnswerer([](const services::ThreeButtonQuestion&) { return 2; });
+    platform::ScriptedUserDialogs dialogs;
+    quillon::test::TempFolder roms;
+    roms.write("a.bin", "x");
+    roms.write("b.bin", "x");
+    services::SaveSetting(sessions::kSectionSettings, QStringLiteral("dir0"), roms.path());
+    {
+        Launch window;
+        const ProgramControllers controllers = attachControllers(window);
+        ASSERT_TRUE(window.startUp({}));
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_EQ(QApplication::focusWidget(), window.List1);
+        const QString first = window.selectedEntry();
+        QTest::keyClick(window.List1, Qt::Key_Down);
+        EXPECT_NE(window.selectedEntry(), first);
+
+        QStringList stops;
+        QWidget* w = window.findChild<QWidget*>(QStringLiteral("btnProp"));
+        ASSERT_NE(w, nullptr);
+        for (int i = 0; i < 9; ++i, w = w->nextInFocusChain()) {
+            while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible())
+                w = w->nextInFocusChain();
+            stops << w->objectName();
+        }
+        EXPECT_EQ(stops, (QStringList{"btnProp", "btnDeleta", "btnheader", "btncrc", "Btnlista",
+                                      "BtnImagem", "BtnSobre", "List1", "Picture1"}));
+        window.close();
+        window.shutdown();
+    }
+    services::DeleteSetting(sessions::kSectionSettings, QStringLiteral("dir0"));
     services::setThreeButtonAnswerer({});
 }
 

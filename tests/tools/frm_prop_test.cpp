@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -322,6 +323,23 @@ TEST_F(FrmPropTest, OkWithApplyDisabledAndCancelLeaveTheFileAlone)
     QTest::mouseClick(cancel.Command2, Qt::LeftButton);
     EXPECT_FALSE(cancel.isVisible());
     EXPECT_TRUE(test::readFile(path) == image);
+}
+
+TEST_F(FrmPropTest, EscapeIsCancelWhereverTheFocusIs)
+{
+    put("game.bin", plainImage());
+    const QByteArray before = test::readFile(path);
+    frmProp& form = opened();
+    QPointer<frmProp> guard(&form);
+    QApplication::setActiveWindow(&form);
+    auto* name = form.findChild<QLineEdit*>();
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClicks(name, "changed");
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+    EXPECT_EQ(test::readFile(path), before);
+    delete guard.data();
 }
 
 TEST_F(FrmPropTest, InZipModeTheArchiveItselfIsShown)
