@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace quillon::tools {
 
@@ -88,6 +89,9 @@ void frmProp::buildControls()
     Command3->setEnabled(false);
     connect(Command1, &QPushButton::clicked, this, &frmProp::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmProp::Command2_Click);
+    // Esc is Cancel, also while the page strip (which takes keys of its own) has the focus.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &frmProp::Command2_Click);
     connect(Command3, &QPushButton::clicked, this,
             [this] { runGuarded([this] { Command3_Click(); }); });
 }

@@ -329,17 +329,22 @@ TEST_F(FrmPropTest, EscapeIsCancelWhereverTheFocusIs)
 {
     put("game.bin", plainImage());
     const QByteArray before = test::readFile(path);
-    frmProp& form = opened();
-    QPointer<frmProp> guard(&form);
-    QApplication::setActiveWindow(&form);
-    auto* name = form.findChild<QLineEdit*>();
-    ASSERT_NE(name, nullptr);
-    name->setFocus();
-    QTest::keyClicks(name, "changed");
-    QTest::keyClick(name, Qt::Key_Escape);
-    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+    for (const bool onStrip : {false, true}) {
+        SCOPED_TRACE(onStrip ? "page strip" : "text box");
+        frmProp& form = opened();
+        QPointer<frmProp> guard(&form);
+        QApplication::setActiveWindow(&form);
+        auto* name = form.findChild<QLineEdit*>();
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        QTest::keyClicks(name, "changed");
+        QWidget* focus = onStrip ? static_cast<QWidget*>(form.picTab) : name;
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+        delete guard.data();
+    }
     EXPECT_EQ(test::readFile(path), before);
-    delete guard.data();
 }
 
 TEST_F(FrmPropTest, InZipModeTheArchiveItselfIsShown)
