@@ -3,6 +3,7 @@
 #include "services/registry_access.h"
 #include "sessions/launch_standins.h"
 #include "tools/rom_tools.h"
+#include "widgets/cmdx.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -103,6 +104,29 @@ TEST(ProgramWindow, KeyboardStartsInTheListAndTabFollowsThePlaces)
         window.shutdown();
     }
     services::DeleteSetting(sessions::kSectionSettings, QStringLiteral("dir0"));
+    services::setThreeButtonAnswerer({});
+}
+
+// At rest, with the pointer over none of them, no button of the window keeps polling.
+TEST(ProgramWindow, ButtonsAtRestDoNotPoll)
+{
+    services::setThreeButtonAnswerer([](const services::ThreeButtonQuestion&) { return 2; });
+    platform::ScriptedUserDialogs dialogs;
+    {
+        Launch window;
+        const ProgramControllers controllers = attachControllers(window);
+        ASSERT_TRUE(window.startUp({}));
+        const QList<widgets::CmdX*> buttons = window.findChildren<widgets::CmdX*>();
+        ASSERT_GE(buttons.size(), 10);
+        QTest::qWait(400); // past the first tick, which draws each face once
+        QStringList polling;
+        for (const widgets::CmdX* button : buttons)
+            if (button->hoverTimerActive())
+                polling << button->objectName();
+        EXPECT_TRUE(polling.isEmpty()) << polling.join(QLatin1Char(' ')).toStdString();
+        window.close();
+        window.shutdown();
+    }
     services::setThreeButtonAnswerer({});
 }
 
