@@ -26,8 +26,8 @@ void print(std::FILE* stream, const QString& text)
 
 } // namespace
 
-std::optional<int> answerCommandLine(const QStringList& words, const QString& workingFolder,
-                                     std::FILE* out, std::FILE* err)
+std::optional<int> answerCommandLine(const QStringList& words, const QString& version,
+                                     const QString& workingFolder, std::FILE* out, std::FILE* err)
 {
     // A path with blanks comes in several words; when they name a file together, none of
     // them is an option.
@@ -40,10 +40,10 @@ std::optional<int> answerCommandLine(const QStringList& words, const QString& wo
                        "ZIP archive and starts an emulator on them."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this text and ends."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Shows the version and ends."));
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Shows the version and ends."));
     parser.addOption(help);
-    parser.addOption(version);
+    parser.addOption(versionOption);
     parser.addPositionalArgument(
         QStringLiteral("image"),
         QStringLiteral("An image file to launch; the program ends when the emulator ends."),
@@ -74,19 +74,19 @@ std::optional<int> answerCommandLine(const QStringList& words, const QString& wo
         print(out, text);
         return 0;
     }
-    if (parser.isSet(version)) {
-        print(out, QStringLiteral("Quillon " QUILLON_VERSION "\n"));
+    if (parser.isSet(versionOption)) {
+        print(out, QStringLiteral("Quillon ") + version + QLatin1Char('\n'));
         return 0;
     }
     return std::nullopt;
 }
 
-std::optional<int> answerCommandLine(int argc, char* argv[])
+std::optional<int> answerCommandLine(int argc, char* argv[], const QString& version)
 {
     QStringList words;
     for (int i = 1; i < argc; ++i)
         words << QString::fromLocal8Bit(argv[i]);
-    return answerCommandLine(words, QDir::currentPath(), stdout, stderr);
+    return answerCommandLine(words, version, QDir::currentPath(), stdout, stderr);
 }
 
 } // namespace quillon::app

@@ -14,7 +14,8 @@
 int main(int argc, char* argv[])
 {
     // --help, --version and unknown options are answered before a display is needed.
-    if (const std::optional<int> code = quillon::app::answerCommandLine(argc, argv))
+    if (const std::optional<int> code =
+            quillon::app::answerCommandLine(argc, argv, QStringLiteral(QUILLON_VERSION)))
         return *code;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
