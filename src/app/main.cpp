@@ -1,4 +1,5 @@
 #include "app/attach_controllers.h"
+#include "app/command_line.h"
 #include "window/launch.h"
 #include "platform/resources.h"
 #include "platform/termination_signals.h"
@@ -8,8 +9,14 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <optional>
+
 int main(int argc, char* argv[])
 {
+    // --help, --version and unknown options are answered before a display is needed.
+    if (const std::optional<int> code =
+            quillon::app::answerCommandLine(argc, argv, QStringLiteral(QUILLON_VERSION)))
+        return *code;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));

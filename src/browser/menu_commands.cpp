@@ -2,6 +2,7 @@
 
 #include "window/launch.h"
 #include "platform/desktop.h"
+#include "platform/install_layout.h"
 #include "platform/user_dialogs.h"
 #include "widgets/frm_sobre.h"
 
@@ -77,13 +78,9 @@ MenuCommands& MenuCommands::of(Launch& launch)
 
 QString MenuCommands::documentationFile() const
 {
-    QString file = programFolder;
-    if (!file.endsWith(QLatin1Char('/')))
-        file += QLatin1Char('/');
-    file += kDocumentation;
-    if (QFileInfo(file).isFile())
-        return file;
-    return userCopy();
+    const QString file =
+        platform::shippedFile(programFolder, platform::ShippedKind::Documentation, kDocumentation);
+    return file.isEmpty() ? userCopy() : file;
 }
 
 void MenuCommands::mnu_docs_Click()

@@ -25,8 +25,8 @@ public:
     // The commands attached to launch, attaching them when there are none yet.
     static MenuCommands& of(Launch& launch);
 
-    // Opens "quillon.rtf" of the program's folder with its program; without one there, the
-    // program's own copy in the user's data folder.
+    // Opens "quillon.rtf" of the program's folder (or of its installed documentation folder)
+    // with its program; without one there, the program's own copy in the user's data folder.
     void mnu_docs_Click();
     // The about box, modally and without owner.
     void mnu_sobre_Click();

@@ -27,6 +27,14 @@ constexpr int kShiftMask = 1;
 constexpr int kCtrlMask = 2;
 constexpr int kEnterKey = 13;
 
+bool isEnterKeyEvent(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    return !key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+}
+
 bool canPopUp(QMenu* menu)
 {
     return menu && menu->menuAction()->isEnabled() && menu->menuAction()->isVisible();
@@ -175,11 +183,24 @@ bool RomListInteraction::handlePress(QMouseEvent* event)
 bool RomListInteraction::eventFilter(QObject* watched, QEvent* event)
 {
     QListWidget* list = m_launch.List1;
+    if (watched == list && isEnterKeyEvent(event) && event->type() == QEvent::KeyPress) {
+        m_enterPressed = true;
+        return false;
+    }
+    if (watched == list && event->type() == QEvent::FocusOut)
+        m_enterPressed = false;
     if (watched == list && event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat()) {
-            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            List1_KeyUp(enter ? kEnterKey : key->key(), widgets::vbShift(key->modifiers()));
+            const bool enter = isEnterKeyEvent(event);
+            // An Enter whose press closed a dialog arrives here released only: it launches
+            // nothing, or Enter on a notice of the launch would open the next one.
+            const bool launchKey = enter && m_enterPressed;
+            m_enterPressed = false;
+            if (enter && !launchKey)
+                m_launch.CheckSelectionChange();
+            else
+                List1_KeyUp(enter ? kEnterKey : key->key(), widgets::vbShift(key->modifiers()));
         }
         return false;
     }

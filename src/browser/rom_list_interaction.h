@@ -52,6 +52,8 @@ private:
 
     Launch& m_launch;
     bool m_inBasePress = false;
+    // Enter went down while the list had the focus; only its release launches.
+    bool m_enterPressed = false;
 };
 
 } // namespace quillon::browser

@@ -7,6 +7,7 @@
 #include "cart/split_set.h"
 #include "platform/binary_file.h"
 #include "platform/file_system.h"
+#include "platform/install_layout.h"
 #include "platform/user_dialogs.h"
 #include "services/file_helpers.h"
 #include "services/header_checks.h"
@@ -296,8 +297,8 @@ Failure StatusRefresh::previewStep()
     QString picture =
         services::GetSetting(kSectionCartridge, entry + QStringLiteral(".pic"));
     if (!platform::FileOrDirExists(picture, true)) {
-        picture = platform::joinPath(QCoreApplication::applicationDirPath(),
-                                     QStringLiteral("quillon.jpg"));
+        picture = platform::shippedFile(QCoreApplication::applicationDirPath(),
+                                        platform::ShippedKind::Data, QStringLiteral("quillon.jpg"));
     }
     QPixmap shown;
     if (platform::FileOrDirExists(picture, true) && !shown.load(picture)) {

@@ -1,5 +1,6 @@
 #include "platform/unzip_library.h"
 
+#include "platform/install_layout.h"
 #include "unzip/quillon_unzip.h"
 
 #include <QCoreApplication>
@@ -136,6 +137,10 @@ QString unzipModulePath()
             QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/") + kModuleFileName;
         if (QFileInfo(installed).isFile())
             return QFileInfo(installed).absoluteFilePath();
+        const QString module = shippedFile(QCoreApplication::applicationDirPath(),
+                                           ShippedKind::Module, kModuleFileName);
+        if (!module.isEmpty())
+            return module;
     }
     return QStringLiteral(QUILLON_UNZIP_DIR "/") + kModuleFileName;
 }

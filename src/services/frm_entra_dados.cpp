@@ -3,6 +3,7 @@
 #include "platform/close_by_code.h"
 #include "services/frm_design.h"
 #include "widgets/menu_bitmaps.h"
+#include "widgets/tab_order.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -34,6 +35,7 @@ frmEntraDados::frmEntraDados(QWidget* parent) : QDialog(parent ? parent : widget
     connect(Command2, &QPushButton::clicked, this, &frmEntraDados::Command2_Click);
 
     setFixedSize(twipsToPixels(120 + 3195 + 120), twipsToPixels(765 + 330 + 120));
+    widgets::orderTabsByPlace(this);
     Form_Load();
 }
 

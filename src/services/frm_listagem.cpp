@@ -3,6 +3,7 @@
 #include "services/frm_design.h"
 #include "widgets/cmdx.h"
 #include "widgets/menu_bitmaps.h"
+#include "widgets/tab_order.h"
 
 #include <QListWidget>
 
@@ -37,6 +38,7 @@ frmListagem::frmListagem(QWidget* parent) : QDialog(parent ? parent : widgets::m
     connect(CmdDone, &widgets::CmdX::Click, this, &frmListagem::CmdDone_Click);
 
     setFixedSize(twipsToPixels(2790 + 870 + 120), twipsToPixels(120 + 2400 + 120));
+    widgets::orderTabsByPlace(this);
     Form_Load();
 }
 

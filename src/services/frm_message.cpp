@@ -2,6 +2,7 @@
 
 #include "services/frm_design.h"
 #include "widgets/menu_bitmaps.h"
+#include "widgets/tab_order.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -55,6 +56,7 @@ frmmessage::frmmessage(QWidget* parent) : QDialog(parent ? parent : widgets::mai
     const int margin = CmdYes->x();
     setFixedSize(CmdCancel->geometry().right() + 1 + margin,
                  CmdYes->geometry().bottom() + 1 + margin);
+    widgets::orderTabsByPlace(this);
     Form_Load();
 }
 

@@ -4,6 +4,7 @@
 #include "services/frm_design.h"
 #include "widgets/cmdx.h"
 #include "widgets/menu_bitmaps.h"
+#include "widgets/tab_order.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QShortcut>
 
 #include <algorithm>
 #include <cmath>
@@ -84,8 +86,17 @@ frmPorcento::frmPorcento(QWidget* parent, std::function<void()> enableMainWindow
                            {QStringLiteral("MaskColor"), 0}});
     CmdOk->setGeometry(twipsRect(315, 840, 4035, 405));
     connect(CmdOk, &widgets::CmdX::Click, this, &frmPorcento::cmdOk_Click);
+    // Enter is OK once OK is usable.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (CmdOk->isEnabled() && CmdOk->isVisible())
+                cmdOk_Click();
+        });
+    }
 
     setFixedSize(twipsToPixels(315 + 4035 + 315), twipsToPixels(840 + 405 + 180));
+    widgets::orderTabsByPlace(this);
     Form_Load();
 }
 

@@ -11,6 +11,7 @@
 #include "widgets/cmdx.h"
 #include "widgets/dialog_button.h"
 #include "widgets/menu_bitmaps.h"
+#include "widgets/tab_order.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -66,6 +67,7 @@ frmHeader::frmHeader(window::Launch& launch)
     setWindowTitle(QStringLiteral("Change header information"));
     setModal(true);
     buildControls();
+    widgets::orderTabsByPlace(this);
 }
 
 void frmHeader::buildControls()

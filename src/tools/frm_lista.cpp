@@ -18,6 +18,7 @@
 #include "widgets/dialog_button.h"
 #include "widgets/menu_bitmaps.h"
 #include "widgets/picture_effects.h"
+#include "widgets/tab_order.h"
 #include "widgets/wait_cursor.h"
 
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -245,6 +247,7 @@ frmLista::frmLista(window::Launch& launch)
     setModal(true);
     buildMenus();
     buildControls();
+    widgets::orderTabsByPlace(this);
     Form_Load();
 }
 
@@ -348,6 +351,9 @@ void frmLista::buildControls()
         }
     });
     connect(CmdX1, &widgets::CmdX::Click, this, &frmLista::CmdX1_Click);
+    // Esc is Cancel, also while a button has the focus.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &frmLista::CmdX1_Click);
 
     // Canvases of the menu pictures, below the client area.
     const std::pair<QLabel**, const char*> canvases[] = {

@@ -10,6 +10,7 @@
 #include "tools/form_guard.h"
 #include "widgets/menu_bitmaps.h"
 #include "widgets/picture_box.h"
+#include "widgets/tab_order.h"
 #include "widgets/tab_strip.h"
 
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace quillon::tools {
 
@@ -43,6 +45,7 @@ frmProp::frmProp(window::Launch& launch)
     setObjectName(QStringLiteral("frmProp"));
     setModal(false);
     buildControls();
+    widgets::orderTabsByPlace(this);
 }
 
 frmProp::~frmProp() = default;
@@ -86,6 +89,9 @@ void frmProp::buildControls()
     Command3->setEnabled(false);
     connect(Command1, &QPushButton::clicked, this, &frmProp::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmProp::Command2_Click);
+    // Esc is Cancel, also while the page strip (which takes keys of its own) has the focus.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &frmProp::Command2_Click);
     connect(Command3, &QPushButton::clicked, this,
             [this] { runGuarded([this] { Command3_Click(); }); });
 }

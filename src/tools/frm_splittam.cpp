@@ -10,6 +10,7 @@
 #include "widgets/cmdx.h"
 #include "widgets/dialog_button.h"
 #include "widgets/menu_bitmaps.h"
+#include "widgets/tab_order.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -120,6 +121,7 @@ frmsplittam::frmsplittam(const QString& romPath, QWidget* owner)
     tam[0]->setFocus();
 
     setFixedSize(twipsToPixels(kFormWidth), twipsToPixels(kFormHeight));
+    widgets::orderTabsByPlace(this);
     Form_Load();
 }
 

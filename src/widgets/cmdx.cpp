@@ -111,6 +111,7 @@ CmdX::CmdX(QWidget* parent) : QWidget(parent)
                           half(face.blue(), light.blue()));
     Timer1.setInterval(m_interval);
     connect(&Timer1, &QTimer::timeout, this, &CmdX::tick);
+    // The first tick draws the face once the containing window has set picture and caption.
     Timer1.start();
 }
 
@@ -222,6 +223,7 @@ void CmdX::setEnabled(bool enabled)
     QWidget::setEnabled(enabled);
     m_hoverDrawn = false;
     m_normalDrawn = false;
+    wakeHoverTimer();
 }
 
 void CmdX::setBorderWidth(quint8 width)
@@ -300,6 +302,28 @@ void CmdX::tick()
 {
     emit Timer();
     CheckHover();
+    // At rest the button costs nothing: the poll sleeps once the normal look is drawn and
+    // the pointer is not over the button of the active window, until an enter, an
+    // activation or an Enabled change wakes it.
+    if (!m_hoverDrawn && !(underMouse() && window()->isActiveWindow()))
+        Timer1.stop();
+}
+
+void CmdX::wakeHoverTimer()
+{
+    if (m_interval > 0 && !Timer1.isActive())
+        Timer1.start(m_interval);
+}
+
+bool CmdX::hoverTimerActive() const
+{
+    return Timer1.isActive();
+}
+
+void CmdX::enterEvent(QEnterEvent* event)
+{
+    wakeHoverTimer();
+    QWidget::enterEvent(event);
 }
 
 void CmdX::CheckHover()
@@ -536,7 +560,10 @@ void CmdX::changeEvent(QEvent* event)
     if (event->type() == QEvent::EnabledChange) {
         m_hoverDrawn = false;
         m_normalDrawn = false;
+        wakeHoverTimer();
     }
+    if (event->type() == QEvent::ActivationChange && underMouse())
+        wakeHoverTimer();
     QWidget::changeEvent(event);
 }
 

@@ -82,6 +82,9 @@ public:
 
     // Runs the hover check at once, as a tick of the hover timer does.
     void tick();
+    // Whether the hover timer is running: only while the pointer is over the button or a
+    // redraw of the face is due.
+    bool hoverTimerActive() const;
 
 signals:
     void Click();
@@ -104,6 +107,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
 
 private:
     void clickRule();
@@ -116,6 +120,7 @@ private:
     void PrintCaptionEmbossed(QPainter& painter, int x0, int y0);
     void drawRings(QPainter& painter, OleColor c1, OleColor c2, int n);
     void CheckHover();
+    void wakeHoverTimer();
     QColor color(OleColor value) const;
     QImage holderImage() const;
     QFont containerFont() const;

@@ -6,6 +6,7 @@
 #include "widgets/cmdx.h"
 #include "widgets/menu_bitmaps.h"
 #include "widgets/picture_effects.h"
+#include "widgets/tab_order.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QShortcut>
 #include <QThread>
 #include <QTimer>
 
@@ -189,6 +191,12 @@ frmsobre::frmsobre(QWidget* parent, ProgramVersion version) : QDialog(parent), m
     buildControls();
     // The design's places are the least the captions get in the program's font.
     fitCaptions(this);
+    orderTabsByPlace(this);
+    // The keyboard closes the box as OK does, whichever control has the focus.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this, &frmsobre::Command1_Click);
+    }
     Form_Load();
 }
 

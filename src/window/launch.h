@@ -322,6 +322,7 @@ private:
     void loadRecentFolders();
     void openLastFolder();
     void applyInterfaceLock();
+    void takeKeyboard();
     void greet();
     void RefreshFavoritesMenu();
     void enforceLockedSize();

@@ -9,6 +9,7 @@
 #include "services/stored_numbers.h"
 #include "services/zip_access.h"
 #include "widgets/radio_menus.h"
+#include "widgets/tab_order.h"
 #include "widgets/tray_icon.h"
 
 #include <QApplication>
@@ -96,6 +97,7 @@ bool Launch::startUp(const QStringList& args)
 
     const QString path = commandLinePath(args);
     if (!path.isEmpty()) {
+        takeKeyboard();
         m_shutDown = true; // this path ends the program without the unload steps
         // The window shows during the run; its toolbar shows its pictures there too.
         setButtonPictures();
@@ -123,6 +125,7 @@ bool Launch::startUp(const QStringList& args)
     if (hooks.checkFirstRun)
         hooks.checkFirstRun();
     applyInterfaceLock();
+    takeKeyboard();
     show();
     QCoreApplication::processEvents();
     // The panes have their restored sizes now that the window shows.
@@ -137,6 +140,13 @@ bool Launch::startUp(const QStringList& args)
     greet();
     Timer1->start();
     return true;
+}
+
+void Launch::takeKeyboard()
+{
+    // Tab walks the controls as they stand; the arrow keys move through the list at once.
+    widgets::orderTabsByPlace(this);
+    List1->setFocus();
 }
 
 void Launch::RefreshFavoritesMenu()

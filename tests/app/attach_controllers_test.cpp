@@ -4,9 +4,12 @@
 #include "services/registry_access.h"
 #include "sessions/launch_standins.h"
 #include "tools/rom_tools.h"
+#include "widgets/cmdx.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -124,6 +127,66 @@ TEST(ProgramWindow, StartTellsWhatBecameOfTheStoreFirst)
         }
         EXPECT_EQ(dialogs.messages[0].style, platform::kMsgExclamation);
         EXPECT_NE(dialogs.messages[1].text, dialogs.messages[0].text) << "told once";
+    }
+    services::setThreeButtonAnswerer({});
+}
+
+// The keyboard starts in the ROM list, and Tab walks the controls by their places.
+TEST(ProgramWindow, KeyboardStartsInTheListAndTabFollowsThePlaces)
+{
+    services::setThreeButtonAnswerer([](const services::ThreeButtonQuestion&) { return 2; });
+    platform::ScriptedUserDialogs dialogs;
+    quillon::test::TempFolder roms;
+    roms.write("a.bin", "x");
+    roms.write("b.bin", "x");
+    services::SaveSetting(sessions::kSectionSettings, QStringLiteral("dir0"), roms.path());
+    {
+        window::Launch window;
+        const ProgramControllers controllers = attachControllers(window);
+        ASSERT_TRUE(window.startUp({}));
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_EQ(QApplication::focusWidget(), window.List1);
+        const QString first = window.selectedEntry();
+        QTest::keyClick(window.List1, Qt::Key_Down);
+        EXPECT_NE(window.selectedEntry(), first);
+
+        QStringList stops;
+        QWidget* w = window.findChild<QWidget*>(QStringLiteral("btnProp"));
+        ASSERT_NE(w, nullptr);
+        for (int i = 0; i < 9; ++i, w = w->nextInFocusChain()) {
+            while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible())
+                w = w->nextInFocusChain();
+            stops << w->objectName();
+        }
+        EXPECT_EQ(stops, (QStringList{"btnProp", "btnDeleta", "btnheader", "btncrc", "Btnlista",
+                                      "BtnImagem", "BtnSobre", "List1", "Picture1"}));
+        window.close();
+        window.shutdown();
+    }
+    services::DeleteSetting(sessions::kSectionSettings, QStringLiteral("dir0"));
+    services::setThreeButtonAnswerer({});
+}
+
+// At rest, with the pointer over none of them, no button of the window keeps polling.
+TEST(ProgramWindow, ButtonsAtRestDoNotPoll)
+{
+    services::setThreeButtonAnswerer([](const services::ThreeButtonQuestion&) { return 2; });
+    platform::ScriptedUserDialogs dialogs;
+    {
+        window::Launch window;
+        const ProgramControllers controllers = attachControllers(window);
+        ASSERT_TRUE(window.startUp({}));
+        const QList<widgets::CmdX*> buttons = window.findChildren<widgets::CmdX*>();
+        ASSERT_GE(buttons.size(), 10);
+        QTest::qWait(400); // past the first tick, which draws each face once
+        QStringList polling;
+        for (const widgets::CmdX* button : buttons)
+            if (button->hoverTimerActive())
+                polling << button->objectName();
+        EXPECT_TRUE(polling.isEmpty()) << polling.join(QLatin1Char(' ')).toStdString();
+        window.close();
+        window.shutdown();
     }
     services::setThreeButtonAnswerer({});
 }

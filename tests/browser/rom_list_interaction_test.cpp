@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -81,6 +82,25 @@ TEST_F(RomListTest, FilterIsOffBeforeTheWindowGoesAway)
     QTest::mousePress(window->List1->viewport(), Qt::RightButton, {}, rowPoint(*window, 1));
     EXPECT_EQ(launches, 0);
     EXPECT_TRUE(popups.isEmpty());
+}
+
+TEST_F(RomListTest, EnterPressedElsewhereDoesNotLaunchOnItsRelease)
+{
+    auto window = open(2);
+    window->List1->setFocus();
+    // The press closed a dialog; the focus came back to the list before the release.
+    QLineEdit dialogBox;
+    QTest::keyPress(&dialogBox, Qt::Key_Return);
+    QTest::keyRelease(window->List1, Qt::Key_Return);
+    EXPECT_EQ(launches, 0);
+    // A press on the list that lost the focus before its release launches nothing either.
+    QTest::keyPress(window->List1, Qt::Key_Enter);
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QCoreApplication::sendEvent(window->List1, &focusOut);
+    QTest::keyRelease(window->List1, Qt::Key_Enter);
+    EXPECT_EQ(launches, 0);
+    QTest::keyClick(window->List1, Qt::Key_Enter);
+    EXPECT_EQ(launches, 1);
 }
 
 TEST_F(RomListTest, RightButtonSelectsTheRowAndOpensTheFileMenu)

@@ -1,6 +1,7 @@
 #include "services/frm_porcento.h"
 #include "widgets/cmdx.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -129,6 +130,22 @@ TEST(FrmPorcento, CannotBeClosedBeforeOkAndOkEnablesTheMainWindow)
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(p.dialog.isNull());
+}
+
+TEST(FrmPorcento, EnterIsOkOnceOkIsEnabled)
+{
+    Progress p;
+    QApplication::setActiveWindow(p.dialog);
+    p.dialog->setProgresso(50);
+    QTest::keyClick(p.dialog, Qt::Key_Return);
+    ASSERT_FALSE(p.dialog.isNull());
+    EXPECT_TRUE(p.dialog->isVisible());
+    EXPECT_EQ(p.enabled, 0);
+
+    p.dialog->setProgresso(100);
+    p.dialog->CmdOk->setFocus();
+    QTest::keyClick(p.dialog->CmdOk, Qt::Key_Enter);
+    EXPECT_EQ(p.enabled, 1);
 }
 
 TEST(FrmPorcento, CloseAfterHundredActsAsOkAndUnloadLeavesTheMainWindowAlone)

@@ -102,6 +102,22 @@ TEST_F(FrmListaTest, OpensWithTheDefaultScriptAndOverseasMarked)
     EXPECT_FALSE(form.mnu_new->icon().isNull());
 }
 
+TEST_F(FrmListaTest, EscapeIsCancelFromTheScriptBoxAndTheButtons)
+{
+    for (const char* focus : {"Text1", "Command2"}) {
+        SCOPED_TRACE(focus);
+        frmLista form(launch);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        auto* widget = form.findChild<QWidget*>(QLatin1String(focus));
+        ASSERT_NE(widget, nullptr);
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Escape);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.result(), QDialog::Rejected);
+    }
+}
+
 TEST_F(FrmListaTest, ListExpandsHeaderBodiesAndFooter)
 {
     writeTwoImagesAndJunk();

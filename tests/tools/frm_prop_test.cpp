@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -329,6 +330,28 @@ TEST_F(FrmPropTest, OkWithApplyDisabledAndCancelLeaveTheFileAlone)
     QTest::mouseClick(cancel.Command2, Qt::LeftButton);
     EXPECT_FALSE(cancel.isVisible());
     EXPECT_TRUE(test::readFile(path) == image);
+}
+
+TEST_F(FrmPropTest, EscapeIsCancelWhereverTheFocusIs)
+{
+    put("game.bin", plainImage());
+    const QByteArray before = test::readFile(path);
+    for (const bool onStrip : {false, true}) {
+        SCOPED_TRACE(onStrip ? "page strip" : "text box");
+        frmProp& form = opened();
+        QPointer<frmProp> guard(&form);
+        QApplication::setActiveWindow(&form);
+        auto* name = form.findChild<QLineEdit*>();
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        QTest::keyClicks(name, "changed");
+        QWidget* focus = onStrip ? static_cast<QWidget*>(form.picTab) : name;
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+        delete guard.data();
+    }
+    EXPECT_EQ(test::readFile(path), before);
 }
 
 TEST_F(FrmPropTest, InZipModeTheArchiveItselfIsShown)

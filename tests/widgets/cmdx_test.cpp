@@ -439,6 +439,34 @@ TEST(CmdX, KeyboardFocusShowsAFrameOverTheFace)
     EXPECT_EQ(shown(), face);
 }
 
+TEST(CmdX, HoverTimerRunsOnlyWhileThePointerIsOverTheButton)
+{
+    Fixture f(captionBag("OK"));
+    f.showActive();
+    EXPECT_TRUE(f.button->hoverTimerActive()); // the first tick draws the face
+    f.leave();
+    EXPECT_FALSE(f.button->hoverTimerActive());
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(15, 15));
+    QCoreApplication::sendEvent(f.button, &enter);
+    EXPECT_TRUE(f.button->hoverTimerActive());
+    f.hover();
+    EXPECT_EQ(f.pixel(5, 0), kHighlight);
+    EXPECT_TRUE(f.button->hoverTimerActive());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(f.button, &leave);
+    f.leave(); // the tick after the leave draws the normal look, then the timer sleeps
+    EXPECT_EQ(f.pixel(5, 0), kLight);
+    EXPECT_FALSE(f.button->hoverTimerActive());
+
+    // An Enabled change away from the pointer still gets its redraw at the next tick.
+    f.button->setEnabled(false);
+    EXPECT_TRUE(f.button->hoverTimerActive());
+    f.leave();
+    EXPECT_GT(countColor(f.face(), kGray), 0);
+    EXPECT_FALSE(f.button->hoverTimerActive());
+}
+
 TEST(CmdX, IntervalZeroStopsTheHoverTimer)
 {
     Fixture f(captionBag("OK"));

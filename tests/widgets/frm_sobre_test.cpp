@@ -338,6 +338,19 @@ TEST_F(AboutTest, OkDuringAPauseEndsTheStepWithoutTouchingTheBox)
     EXPECT_FALSE(box->tmrTexto->isActive());
 }
 
+TEST_F(AboutTest, EnterEscapeAndSpaceCloseTheBoxWhereverTheFocusIs)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        auto box = shownBox();
+        QApplication::setActiveWindow(box.get());
+        box->Command1->setFocus();
+        QTest::keyClick(box->Command1, key);
+        EXPECT_TRUE(box->isClosed());
+        EXPECT_FALSE(box->isVisible());
+    }
+}
+
 TEST_F(AboutTest, ResourcesAreFoundWithoutRegardToCase)
 {
     for (const char* name :

@@ -1,0 +1,109 @@
+// The real program's command line: what it answers before any window exists.
+#include "sessions/launch_standins.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace quillon::browser {
+namespace {
+
+struct Outcome
+{
+    bool ended = false;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the program in folder with no display at all, unless env says otherwise.
+Outcome run(const QStringList& args, const QString& folder,
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(folder);
+    program.start(quillon::test::binaryFolder() + QStringLiteral("/quillon"), args);
+    Outcome outcome;
+    outcome.ended = program.waitForFinished(15000);
+    if (!outcome.ended) {
+        program.kill();
+        program.waitForFinished(5000);
+        return outcome;
+    }
+    outcome.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    outcome.out = program.readAllStandardOutput();
+    outcome.err = program.readAllStandardError();
+    return outcome;
+}
+
+QProcessEnvironment noDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    return env;
+}
+
+} // namespace
+
+TEST(ProgramCommandLine, HelpVersionAndUnknownOptionsNeedNoDisplay)
+{
+    struct Case
+    {
+        QStringList args;
+        int exitCode;
+        const char* out; // expected at the start of standard output ("" = nothing written)
+        const char* err; // expected at the start of standard error
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: quillon [options] [image]\n", ""},
+        {{"-h"}, 0, "Usage: quillon [options] [image]\n", ""},
+        {{"--version"}, 0, "Quillon 1.0.0\n", ""},
+        {{"-v"}, 0, "Quillon 1.0.0\n", ""},
+        {{"some", "--help"}, 0, "Usage: quillon", ""},
+        {{"--bogus"},
+         2,
+         "",
+         "quillon: unknown option '--bogus'\nUsage: quillon [options] [image]\n"},
+        {{"-x", "--help"}, 2, "", "quillon: unknown option '-x'\n"},
+        {{"--"}, 2, "", "quillon: unknown option '--'\n"},
+    };
+    quillon::test::TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const Outcome outcome = run(c.args, folder.path(), noDisplay());
+        ASSERT_TRUE(outcome.ended);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_TRUE(outcome.out.startsWith(c.out)) << outcome.out.toStdString();
+        EXPECT_EQ(outcome.out.isEmpty(), *c.out == '\0');
+        EXPECT_TRUE(outcome.err.startsWith(c.err)) << outcome.err.toStdString();
+        EXPECT_EQ(outcome.err.isEmpty(), *c.err == '\0');
+    }
+    const Outcome help = run({QStringLiteral("--help")}, folder.path(), noDisplay());
+    EXPECT_TRUE(help.out.contains("--version")) << help.out.toStdString();
+}
+
+// A file whose name begins with "-" is an image to launch, not an option.
+TEST(ProgramCommandLine, AFileNamedLikeAnOptionIsLaunched)
+{
+    quillon::test::TempFolder emus, roms, log;
+    const QString emulator = emus.file("genem.exe");
+    ASSERT_TRUE(quillon::test::writeScript(emulator, sessions::test::kStandInScript));
+    services::SaveSetting(sessions::kSectionSettings, QStringLiteral("Genem"), emulator);
+    const QString image = roms.write("-x.bin", sessions::test::romImage(0x4000));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("STANDIN_LOG"), log.path());
+    // Stand-ins of other tests may be running: the program then asks and nobody answers.
+    Outcome outcome;
+    for (int attempt = 0; attempt < 4 && !outcome.ended; ++attempt)
+        outcome = run({QStringLiteral("-x.bin")}, roms.path(), env);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    const QByteArray argv = log.read(QStringLiteral("genem.exe/argv"));
+    EXPECT_TRUE(argv.startsWith(image.toLocal8Bit() + '\0')) << argv.toStdString();
+    services::DeleteSetting(sessions::kSectionSettings, QStringLiteral("Genem"));
+}
+
+} // namespace quillon::browser
