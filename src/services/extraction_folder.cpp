@@ -75,19 +75,22 @@ QStringList ExtractionFolder::remove()
     m_files.clear();
     if (!isValid())
         return failed;
-    // The folders the members brought, deepest first, then the folder itself; a folder that
-    // still holds something (an emulator's saves) stays.
+    removeEmptyFolders(m_path);
+    return failed;
+}
+
+bool removeEmptyFolders(const QString& folder)
+{
     QStringList folders;
-    QDirIterator it(m_path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
         folders << it.next();
     std::sort(folders.begin(), folders.end(),
               [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    for (const QString& folder : std::as_const(folders))
-        QDir().rmdir(folder);
-    QDir().rmdir(m_path);
-    return failed;
+    for (const QString& inner : std::as_const(folders))
+        QDir().rmdir(inner);
+    return QDir().rmdir(folder);
 }
 
 } // namespace quillon::services

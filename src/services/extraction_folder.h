@@ -38,4 +38,9 @@ private:
     QStringList m_files;
 };
 
+// Deletes the folders below folder that are empty, deepest first, then folder itself when it is
+// empty then; a folder that still holds something (an emulator's saves) stays. True when folder
+// went.
+bool removeEmptyFolders(const QString& folder);
+
 } // namespace quillon::services

@@ -2,12 +2,12 @@
 
 #include "platform/binary_file.h"
 #include "platform/registry.h"
+#include "services/extraction_folder.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -202,16 +202,7 @@ bool deleteLeftExtracted(const LaunchRecord& r)
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(path);
     }
-    QStringList folders;
-    QDirIterator it(r.privateFolder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        folders << it.next();
-    std::sort(folders.begin(), folders.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    for (const QString& folder : std::as_const(folders))
-        QDir().rmdir(folder);
-    return QDir().rmdir(r.privateFolder);
+    return services::removeEmptyFolders(r.privateFolder);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The real program on the private test X server: closing its window and the termination
 // signals end it quickly in every state, with its unload steps and launch clean-up done.
 #include "services/settings_store.h"
+#include "support/x11_atoms.h"
 #include "sessions/launch_standins.h"
 #include "sessions/patch_journal.h"
 #include "support/test_env.h"
@@ -111,14 +112,7 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char* name)
-    {
-        auto* r = xcb_intern_atom_reply(
-            m_c, xcb_intern_atom(m_c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(r);
-        return a;
-    }
+    xcb_atom_t atom(const char* name) { return quillon::test::internAtom(m_c, name); }
     bool isViewable(xcb_window_t w)
     {
         auto* r = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr);

@@ -1,4 +1,5 @@
 #include "platform/window_titles.h"
+#include "support/x11_atoms.h"
 
 #include "support/test_env.h"
 
@@ -50,14 +51,7 @@ public:
     void sync() { free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 
 private:
-    xcb_atom_t atom(const char* name)
-    {
-        auto* r = xcb_intern_atom_reply(
-            m_c, xcb_intern_atom(m_c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(r);
-        return a;
-    }
+    xcb_atom_t atom(const char* name) { return quillon::test::internAtom(m_c, name); }
 
     xcb_connection_t* m_c = nullptr;
     xcb_window_t m_root = 0;

@@ -1,6 +1,7 @@
 // The running check on a real X server: windows made on the private test display, seen through
 // the window titles the check reads by default.
 #include "window/launch.h"
+#include "support/x11_atoms.h"
 #include "sessions/emulator_sessions.h"
 
 #include <QDeadlineTimer>
@@ -82,14 +83,7 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char* name)
-    {
-        auto* r = xcb_intern_atom_reply(
-            m_c, xcb_intern_atom(m_c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(r);
-        return a;
-    }
+    xcb_atom_t atom(const char* name) { return quillon::test::internAtom(m_c, name); }
     void sync() { free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 
     xcb_connection_t* m_c = nullptr;

@@ -1,5 +1,7 @@
 #include "support/caption_faults.h"
 
+#include "widgets/caption_fit.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,38 +28,11 @@ QString nameOf(const QWidget* w)
                                      : w->objectName();
 }
 
-// Where the caption of a check box or option button starts, after its indicator.
-int captionLeft(const QAbstractButton* button)
-{
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    const bool radio = qobject_cast<const QRadioButton*>(button);
-    const QStyle::SubElement contents =
-        radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents;
-    return button->style()->subElementRect(contents, &option, button).left();
-}
-
-// The width a control needs to show caption whole.
+// The width a control needs to show caption whole: the program's own measure, which the fitter
+// widens controls by.
 int neededWidth(const QWidget* w, const QString& caption)
 {
-    if (const auto* label = qobject_cast<const QLabel*>(w))
-        return QFontMetrics(label->font()).horizontalAdvance(caption) + label->width() -
-               label->contentsRect().width();
-    if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
-        // The text shows in the edit field, beside the arrow and inside the frame.
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        option.currentText = caption;
-        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                           QStyle::SC_ComboBoxEditField, combo);
-        // The style draws the text one pixel in from each side of the field.
-        return QFontMetrics(combo->font()).horizontalAdvance(caption) + 2 + combo->width() -
-               field.width();
-    }
-    const auto* button = static_cast<const QAbstractButton*>(w);
-    return captionLeft(button) +
-           QFontMetrics(button->font()).size(Qt::TextShowMnemonic, caption).width();
+    return widgets::captionWidth(w, caption);
 }
 
 // The captions a control shows; empty for a control without one.
