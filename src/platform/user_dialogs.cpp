@@ -234,7 +234,10 @@ QString ScriptedUserDialogs::nextText()
 QString ScriptedUserDialogs::inputBox(const QString& prompt, const QString& title,
                                       const QString& defaultText)
 {
-    requests.push_back({Kind::Input, prompt, title, {title, {}, defaultText, {}, 1}});
+    FileDialogRequest shown;
+    shown.title = title;
+    shown.fileName = defaultText;
+    requests.push_back({Kind::Input, prompt, title, shown});
     return nextText();
 }
 
@@ -252,7 +255,10 @@ QString ScriptedUserDialogs::saveFile(const FileDialogRequest& request)
 
 QString ScriptedUserDialogs::chooseFolder(const QString& title, const QString& startFolder)
 {
-    requests.push_back({Kind::Folder, title, {}, {title, startFolder, {}, {}, 1}});
+    FileDialogRequest shown;
+    shown.title = title;
+    shown.folder = startFolder;
+    requests.push_back({Kind::Folder, title, {}, shown});
     return nextText();
 }
 

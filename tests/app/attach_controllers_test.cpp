@@ -142,7 +142,7 @@ TEST(ProgramWindow, KeyboardStartsInTheListAndTabFollowsThePlaces)
     services::SaveSetting(sessions::kSectionSettings, QStringLiteral("dir0"), roms.path());
     {
         window::Launch window;
-        const ProgramControllers controllers = attachControllers(window);
+        attachControllers(window);
         ASSERT_TRUE(window.startUp({}));
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -175,7 +175,7 @@ TEST(ProgramWindow, ButtonsAtRestDoNotPoll)
     platform::ScriptedUserDialogs dialogs;
     {
         window::Launch window;
-        const ProgramControllers controllers = attachControllers(window);
+        attachControllers(window);
         ASSERT_TRUE(window.startUp({}));
         const QList<widgets::CmdX*> buttons = window.findChildren<widgets::CmdX*>();
         ASSERT_GE(buttons.size(), 10);

@@ -156,8 +156,9 @@ TEST(RomChecksum, NothingToSum)
     dir.write("bad.2", QByteArray(2, '\0'));
     ::chmod(QFile::encodeName(dir.file("bad.2")).constData(), 0);
     BinaryFile bad(dir.file("bad.1"), BinaryFile::Mode::Read);
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         EXPECT_EQ(CalcRomChecksum(bad, dir.file("bad.1"), kTypeSplitFirst), std::nullopt);
+    }
     BinaryFile closed;
     EXPECT_EQ(CalcRomChecksum(closed, dir.file("p.bin"), kTypeBin), std::nullopt);
 }

@@ -300,8 +300,9 @@ TEST(Registry, ReadOnlyFileOrFolderIsUsedReadOnly)
         ::chmod(QFile::encodeName(locked).constData(), c.lockFolder ? 0755 : 0600);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot),
                   c.withStore ? QStringList{"registry.sqlite3"} : QStringList{});
-        if (c.withStore)
+        if (c.withStore) {
             EXPECT_EQ(readFile(file), before);
+        }
     }
 }
 

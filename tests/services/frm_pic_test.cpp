@@ -103,8 +103,9 @@ TEST_F(FrmPic, DraggedByItsPicture)
     sendMouse(pic->Picture1, QEvent::MouseMove, grip + QPoint(30, 15), Qt::LeftButton);
     sendMouse(pic->Picture1, QEvent::MouseButtonRelease, grip + QPoint(30, 15), Qt::NoButton);
     // The window system may move it itself; without one the window followed the mouse.
-    if (QGuiApplication::platformName() == "offscreen")
+    if (QGuiApplication::platformName() == "offscreen") {
         EXPECT_EQ(pic->pos(), QPoint(230, 215));
+    }
     pic->Unload();
 }
 

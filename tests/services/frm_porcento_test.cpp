@@ -101,8 +101,9 @@ TEST(FrmPorcento, TextReadsOverTheBarAndTheBackground)
         const QColor text = readableInverse(under);
         EXPECT_GE(contrastRatio(text, under), 4.5) << under.name().toStdString();
         const QColor inverted(255 - under.red(), 255 - under.green(), 255 - under.blue());
-        if (contrastRatio(inverted, under) >= 4.5)
+        if (contrastRatio(inverted, under) >= 4.5) {
             EXPECT_EQ(text, inverted) << under.name().toStdString();
+        }
     }
 
     Progress p;

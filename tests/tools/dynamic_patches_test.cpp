@@ -144,8 +144,9 @@ TEST(DynamicPatches, CountMustReadBackAsItself)
     for (const auto& c : cases) {
         qint64 value = 99;
         EXPECT_EQ(readsBackAsNumber(QString::fromLatin1(c.text), value), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 

@@ -197,8 +197,9 @@ TEST_F(AboutTest, AnimationRunsCurtainFiguresAndTheFallingLogo)
         if (!bloodied && box->animationState() == 5)
             bloodied = ticks;
         // The second figure's feet stay put while it is squashed.
-        if (box->tmrAnim->isActive())
+        if (box->tmrAnim->isActive()) {
             EXPECT_EQ(box->imgMario->y() + box->imgMario->height(), 139);
+        }
     }
     EXPECT_EQ(firstTouch, 16);
     EXPECT_EQ(bloodied, 31);
