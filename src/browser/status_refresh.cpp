@@ -221,7 +221,7 @@ Failure StatusRefresh::offerSplitRename()
     const QString newName = dot < 0 ? entry + QStringLiteral(".1") : entry.left(dot + 1) + '1';
     const QString newPath = services::GetCurrentFolder(l.Diret()) + newName;
     QFile volume(path);
-    // QFile::rename refuses an existing target, as the old rename did.
+    // QFile::rename refuses an existing target: a ".1" volume already there is never replaced.
     if (!volume.rename(newPath)) {
         return {Failure::Other, volume.errorString()};
     }

@@ -44,7 +44,7 @@ QByteArray LongToBytes(quint64 value, int count, bool msbFirst);
 quint64 BytesToNumber(const QByteArray& s);
 
 // Each byte XOR the next key byte of a generator restarted from seed; applying it twice with
-// the same seed gives s back. Only for reading legacy scrambled values.
+// the same seed gives s back. Only for reading the scrambled values stored settings still hold.
 QByteArray XorScramble(const QByteArray& s, int seed);
 
 // The order of names in lists: that of the user's locale (QLocale()), without regard to case.

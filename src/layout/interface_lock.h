@@ -20,8 +20,8 @@ inline const QString kLockDigestTag = QStringLiteral("$argon2id$");
 // The stored form of a lock password: a salted Argon2id digest in libsodium's text encoding
 // ("$argon2id$v=19$m=...,t=...,p=...$salt$digest"); never empty. "" only when hashing failed.
 QString MakeLockDigest(const QString& password);
-// The old scrambled form: the first character, then the scramble of the password seeded with
-// that character's code. Only accepted, never written.
+// The scrambled form some stored lock values still hold: the first character, then the
+// scramble of the password seeded with that character's code. Only accepted, never written.
 QByteArray ScrambledLockForm(const QByteArray& password);
 // True when entry is the password of the stored value (digest or scrambled form).
 bool VerifyLockPassword(const QString& entry, const QByteArray& stored);

@@ -8,8 +8,8 @@ class QWidget;
 // while it carries the sizing frame; the mode is not saved.
 namespace quillon::layout {
 
-// Style words as the window styles of the old controls: every control is a child window;
-// kWsThickFrame marks the sizing frame.
+// Style words of the controls: every control is a child window (kWsChild); kWsThickFrame
+// marks the sizing frame.
 constexpr quint32 kWsChild = 0x40000000;
 constexpr quint32 kWsThickFrame = 0x40000;
 // Key bits (1 Shift, 2 Ctrl, 4 Alt) and button bits (1 left, 2 right, 4 middle).

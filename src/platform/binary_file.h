@@ -5,7 +5,8 @@
 
 namespace quillon::platform {
 
-// An open file with 1-based positioned reads and writes, in place of the old numbered files.
+// An open file with 1-based positioned reads and writes: the image model and stored patches
+// count file positions from 1.
 // Reads past the end come back as zero bytes, padded to the length asked for.
 class BinaryFile
 {

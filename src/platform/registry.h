@@ -25,7 +25,8 @@ inline constexpr qint32 REG_BINARY = 3;
 inline constexpr qint32 REG_DWORD = 4;
 inline constexpr qint32 REG_MULTI_SZ = 7;
 
-// Result codes, as the old registry answered them.
+// Result codes of the store's calls; ERROR_SUCCESS is the one success, the others name the
+// failure so callers can tell a missing key or value from a broken store.
 inline constexpr qint32 ERROR_SUCCESS = 0;
 inline constexpr qint32 ERROR_FILE_NOT_FOUND = 2;
 inline constexpr qint32 ERROR_INVALID_HANDLE = 6;

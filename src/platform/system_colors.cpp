@@ -14,7 +14,8 @@ struct SystemRole
     QPalette::ColorRole role;
 };
 
-// Indexes 0..24 of the old system colours, each to the nearest palette role.
+// System colour indexes 0..24 (the low bits of a system colour value), each to the nearest
+// palette role.
 constexpr SystemRole kSystemRoles[] = {
     {QPalette::Active, QPalette::Button},          // 0 scroll bar
     {QPalette::Active, QPalette::Window},          // 1 desktop

@@ -6,8 +6,8 @@
 
 namespace quillon::platform {
 
-// Old-style colour values: 0x00BBGGRR (blue in the high byte); a value with the top bit set
-// names a system colour by its index.
+// Packed colour values, the form stored control properties hold: 0x00BBGGRR (blue in the high
+// byte); a value with the top bit set names a system colour by its index.
 using OleColor = quint32;
 
 constexpr OleColor kSystemColorFlag = 0x80000000;
@@ -29,12 +29,12 @@ constexpr bool isSystemColor(OleColor value)
     return (value & kSystemColorFlag) != 0;
 }
 
-// The colour an old-style value stands for; system colours come from the palette's roles
+// The colour a packed value stands for; system colours come from the palette's roles
 // (the application palette when none is given). An unknown system index gives black.
 QColor OleTranslateColor(OleColor value, const QPalette* palette = nullptr);
 QColor OleTranslateColor(OleColor value, const QPalette& palette);
 
-// The plain old-style value (0x00BBGGRR) of a colour.
+// The plain packed value (0x00BBGGRR) of a colour.
 OleColor toOleColor(const QColor& color);
 // Builds 0x00BBGGRR from its channels.
 constexpr OleColor oleRgb(int red, int green, int blue)

@@ -92,7 +92,8 @@ Module& loaded()
     return m;
 }
 
-// The module's callbacks, handed on to the old-style ones; the context is the USERFUNCTIONS.
+// The module's callbacks, handed on to those of the USERFUNCTIONS record, which is their
+// context.
 void printLine(void* context, const char* text, size_t length)
 {
     auto* uf = static_cast<USERFUNCTIONS*>(context);

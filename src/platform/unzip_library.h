@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // The unzip library as the program calls it: the quillon-unzip module, loaded at run time from
-// the program's library folder, behind the calls, records and callbacks of the old unzip DLL.
+// the program's library folder, behind the windll_unzip calls, the DCL and USERFUNCTIONS
+// records and the callbacks the callers pass.
 // Texts handed in and out are UTF-8 byte strings; paths are in the file-name encoding.
 namespace quillon::platform {
 
@@ -94,8 +95,9 @@ constexpr int kUnzipBadData = 6;     // the member's data is damaged
 int windll_unzip(int ifnc, const char* const* ifnv, int xfnc, const char* const* xfnv,
                  const DCL* lpDCL, USERFUNCTIONS* lpUserFunc);
 
-// How a call into the library failed, as the old runtime numbered it: 53 the module file is
-// missing, 48 it cannot be loaded, 453 it lacks an entry point; 0 for success.
+// How a call into the library failed, by error number: 53 the module file is missing, 48 it
+// cannot be loaded, 453 it lacks an entry point; 0 for success. The start-up check tells the
+// first two from the others and shows the number in its message.
 struct UnzipCallError
 {
     int number = 0;

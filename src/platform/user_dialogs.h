@@ -10,7 +10,8 @@ class QWidget;
 
 namespace quillon::platform {
 
-// Message box styles and answers of the old program.
+// Message box styles and answers. A style is a button set (0 OK, 4 Yes and No) plus an icon
+// (16 critical, 32 question, 48 exclamation, 64 information).
 constexpr int kMsgPlain = 0;
 constexpr int kMsgCritical = 16;
 constexpr int kMsgYesNoCritical = 20;
@@ -25,7 +26,8 @@ constexpr int kAnswerNo = 7;
 
 inline const QString kAppTitle = QStringLiteral("Quillon");
 
-// What a file dialog shows: filter in the old form "Text|*.a;*.b|Text|*.c".
+// What a file dialog shows: filter as description and patterns between "|",
+// "Text|*.a;*.b|Text|*.c".
 struct FileDialogRequest
 {
     QString title;
@@ -38,7 +40,7 @@ struct FileDialogRequest
     QWidget* owner = nullptr;     // parent of the dialog; nullptr: the active window
 };
 
-// The old filter form "Text|*.a;*.b|All|*.*" in Qt's form "Text (*.a *.b);;All (*)". "*.*"
+// A filter "Text|*.a;*.b|All|*.*" in Qt's form "Text (*.a *.b);;All (*)". "*.*"
 // becomes "*"; a description without patterns matches everything.
 QString qtFileFilter(const QString& filter);
 

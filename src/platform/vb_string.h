@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// The old runtime's string and number rules that stored data and the image model rely on.
+// String and number rules that stored data and the image model rely on: how texts are trimmed,
+// cut, searched and read as numbers.
 // Positions are 1-based; nothing here throws or reads past an end.
 namespace quillon::platform::vb {
 

@@ -23,8 +23,9 @@ enum class SaveChoice {
 QString BrowseForFolderDialog(QWidget* owner, const QString& title, bool forComputer = false,
                               bool forPrinter = false);
 
-// One existing file. With kOfnAllowMultiSelect the answer is the old file buffer: the folder,
-// NUL, each name followed by NUL, and one more NUL; a single choice gives its path and two NULs.
+// One existing file. With kOfnAllowMultiSelect the answer packs every choice in one text, as
+// its callers split it: the folder, NUL, each name followed by NUL, and one more NUL; a single
+// choice gives its path and two NULs.
 // An empty initial folder leaves the choice of folder to the dialog.
 QString ShowOpenDialog(const QString& title, const QString& filter, int flags, QWidget* owner,
                        const QString& initialDir);

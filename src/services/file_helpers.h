@@ -47,7 +47,7 @@ void SortByExtension(QStringList& names);
 // space, damaged, ...); "" when the walk ended at the first volume the archive does not hold.
 QString ExtractSplitVolumes(const QString& file, const QString& folder, const QString& archive);
 
-// Old virtual-key codes of the keys that can be asked.
+// Virtual-key codes of the keys that can be asked.
 constexpr int kVkShift = 16;
 constexpr int kVkControl = 17;
 constexpr int kVkMenu = 18;

@@ -9,7 +9,7 @@
 class QListWidget;
 
 // ZIP listing and extraction through the unzip library, and its start-up check. Members packed
-// with the old shrink, reduce or implode methods, and encrypted members, are listed but cannot be
+// with the shrink, reduce or implode methods, and encrypted members, are listed but cannot be
 // extracted: their extraction fails and writes nothing.
 namespace quillon::services {
 

@@ -18,10 +18,10 @@ inline const QString kGenIniName = QStringLiteral("gen.ini");
 // The "Settings" key holding the program path of emu ("Genemnew" for GenEm with Use GenNew).
 QString emulatorSettingKey(Emulator emu, bool useGenNew);
 
-// The lines of an old gen.ini; a CR, a CR LF or a lone LF ends a line.
+// The lines of an existing gen.ini; a CR, a CR LF or a lone LF ends a line.
 QList<QByteArray> genIniLines(const QByteArray& bytes);
-// Whether an old line survives: its first word (up to and including its first blank, lower
-// case, blanks trimmed) is one of the input, path and resolution keys.
+// Whether a line of the existing file survives: its first word (up to and including its first
+// blank, lower case, blanks trimmed) is one of the input, path and resolution keys.
 bool isKeptGenIniLine(const QByteArray& line);
 // The new gen.ini: the two comment lines, rest (the Genecyst parameters after their first line),
 // then each kept line of the old file, each preceded by CR LF. No line break at the end.

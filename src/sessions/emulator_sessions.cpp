@@ -291,7 +291,7 @@ void EmulatorSessions::FillCountryCombo(const platform::BinaryFile& file)
 {
     const QString names = cart::GetCountryNames(file);
     panes.cmbCartLang->clear();
-    // Split keeps empty pieces, as the old loop did.
+    // Split keeps empty pieces: each name between two commas gets its item, even an empty one.
     panes.cmbCartLang->addItems(names.split(QLatin1Char(',')));
     panes.cmbCartLang->setCurrentIndex(0);
 }

@@ -4,7 +4,8 @@
 
 #include <optional>
 
-// Conversions of stored option texts, as the old runtime converted them.
+// Conversions of stored option texts to the numbers the option panes take; each answers
+// nothing for a text it cannot take, and the caller chooses what stands in for it.
 namespace quillon::sessions {
 
 // Optional blanks and sign, digits, an optional fraction rounded half to even; nothing outside

@@ -7,7 +7,7 @@
 // What the properties dialog shows of a file: its size, its times and its attributes.
 namespace quillon::tools {
 
-// The old file attribute bits.
+// File attribute bits, one for each check box of the properties dialog.
 inline constexpr int kAttrReadOnly = 1;
 inline constexpr int kAttrHidden = 2;
 inline constexpr int kAttrSystem = 4;

@@ -254,8 +254,8 @@ void frmProp::showAttributes()
         box->setCheckState((attributes & bit) ? Qt::Checked : Qt::Unchecked);
 }
 
-// Times in UTC, as the old dialog showed them; a time the file system does not keep leaves its
-// box at "Unknown Date".
+// Times in UTC, whatever the local zone; a time the file system does not keep leaves its box
+// at "Unknown Date".
 void frmProp::showFileTimes()
 {
     const QFileInfo info(PropPath);

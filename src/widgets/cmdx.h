@@ -28,7 +28,7 @@ public:
     explicit CmdX(QWidget* parent = nullptr);
     ~CmdX() override;
 
-    // Colours are old-style values (system colours by index, else 0x00BBGGRR).
+    // Colours are packed values (system colours by index, else 0x00BBGGRR), as stored.
     OleColor BackColor() const { return m_backColor; }
     void setBackColor(OleColor color);
     float FontSize() const;
@@ -45,7 +45,8 @@ public:
     void setInterval(int milliseconds);
     const QPixmap& MouseIcon() const { return m_mouseIcon; }
     void setMouseIcon(const QPixmap& cursor);
-    // 0 default, 5 four-headed arrow, 10 up arrow, 99 MouseIcon, others as the old kinds.
+    // 0 default, 5 four-headed arrow, 10 up arrow, 99 MouseIcon, other numbers the other
+    // standard shapes (2 cross, 3 I-beam, ...).
     int MousePointer() const { return m_mousePointer; }
     void setMousePointer(int kind);
     // The raw caption, "&" markers included; setting it draws nothing and does not change the

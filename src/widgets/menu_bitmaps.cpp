@@ -104,7 +104,8 @@ void DrawBevel(QPainter& painter, QSize scale, int depth, platform::OleColor lig
 
 QPoint centredPosition(const QRect& main, const QSize& dialog)
 {
-    // C++ division truncates toward zero, as the old integer halving did.
+    // Integer halving truncates toward zero: a dialog larger than the window overhangs its top
+    // and left edges by the smaller half.
     return QPoint(main.x() + (main.width() - dialog.width()) / 2,
                   main.y() + (main.height() - dialog.height()) / 2);
 }

@@ -74,7 +74,7 @@ void PictureBox::Print(const QString& text)
     const int x = int(std::lround(CurrentX));
     const int y = int(std::lround(CurrentY));
     painter.drawText(x, y + metrics.ascent(), text);
-    // As the old Print without a trailing ";": the next print starts a new line.
+    // Each Print ends its line: the next print starts at the left of the next line.
     CurrentX = 0;
     CurrentY = y + metrics.height();
 }

@@ -8,7 +8,8 @@
 namespace quillon::widgets {
 
 // A picture box that keeps a persistent image: drawing goes into the image, the box shows it.
-// Coordinates are pixels of the box; it forwards its events as the old box's events.
+// Coordinates are pixels of the box; it forwards its events as signals with key codes, shift
+// and button bits.
 class PictureBox : public QWidget
 {
     Q_OBJECT

@@ -13,8 +13,8 @@ namespace quillon::widgets {
 
 using platform::OleColor;
 
-// A picture value as the old controls held it: a bitmap, an icon (kept with its alpha), or a
-// picture of another kind (a metafile, here already rendered).
+// A picture value of a control: a bitmap, an icon (kept with its alpha), or a picture of
+// another kind (a metafile, here already rendered).
 class StdPicture
 {
 public:
@@ -61,7 +61,7 @@ void DrawPictureDisabled(QPainter& dest, int x, int y, int w, int h, const QImag
                          const QPalette* palette = nullptr);
 
 // A one-pixel, aliased horizontal or vertical line from (x1, y1) up to, but not including,
-// (x2, y2), as the old line drawing made it. Other directions draw nothing.
+// (x2, y2). Other directions draw nothing.
 void gdiLine(QPainter& painter, int x1, int y1, int x2, int y2, const QColor& color);
 
 } // namespace quillon::widgets

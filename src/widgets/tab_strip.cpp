@@ -15,7 +15,7 @@ void cTab::PicBox(PictureBox* box)
     if (!m_box) {
         return;
     }
-    // The old strip hid and showed the box here; in Qt that only raises stray events.
+    // The box is neither hidden nor shown here: in Qt that only raises stray events.
     m_box->BorderStyle = 0;
     m_box->ForeColor = platform::kSysButtonText;
 }

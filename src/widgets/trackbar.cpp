@@ -7,7 +7,7 @@ namespace quillon::widgets {
 
 namespace {
 
-// Scroll codes of the old notification (wParam's low word).
+// Scroll codes of the kMsgHScroll notification (wParam's low word).
 constexpr quintptr kTbLineUp = 0;
 constexpr quintptr kTbLineDown = 1;
 constexpr quintptr kTbPageUp = 2;
@@ -82,7 +82,7 @@ bool CTracBar32::Create(int Left, int Top, std::optional<int> Width, std::option
         return false;
     }
     DestroyTracBar();
-    // The old computation for an omitted width; every caller passes both sizes.
+    // An omitted width is the parent's width read as twips; every caller passes both sizes.
     const int width = Width.value_or(m_parent->width() / kTwipsPerPixel);
     const int height = Height.value_or(kDefaultHeight);
 
@@ -91,7 +91,7 @@ bool CTracBar32::Create(int Left, int Top, std::optional<int> Width, std::option
     slider->setInvertedAppearance(Vertical);
     slider->setRange(1, std::max(1, Max));
     slider->setTickPosition(Vertical ? QSlider::TicksRight : QSlider::TicksBelow);
-    // The old control ticks both ends; every 10 steps gives no more ticks on these ranges.
+    // Ticks at both ends only; a tick every 10 steps would add none on these ranges.
     slider->setTickInterval(std::max(1, slider->maximum() - slider->minimum()));
     slider->setPageStep(std::max(1, (slider->maximum() - slider->minimum()) / 5));
     slider->setGeometry(Left, Top, width, height);

@@ -9,8 +9,8 @@
 
 namespace quillon::widgets {
 
-// The slider of a trackbar: its keys move it as the old control's did (Up and Page Up lower a
-// horizontal one, Down and Page Down raise it).
+// The slider of a trackbar: on a horizontal one Up and Page Up lower the value and Down and
+// Page Down raise it, where a plain QSlider would move it the other way.
 class TrackbarSlider : public QSlider
 {
     Q_OBJECT

@@ -26,7 +26,7 @@ public:
     virtual ~TrayBackend() = default;
     virtual bool available() const = 0;
     virtual void add(const QIcon& icon, const QString& tip) = 0;
-    // False when no icon was shown (the old call failed then; nobody looks).
+    // False when no icon was shown; no caller needs the answer.
     virtual bool remove() = 0;
     // Called by the backend with the mouse message number of an action on the icon.
     std::function<void(int message)> onMessage;
@@ -53,7 +53,8 @@ public:
     static void setBackendFactory(BackendFactory factory);
 
 signals:
-    // A mouse action on the icon, as the old mouse-move X value (513 left press, ...).
+    // A mouse action on the icon, as its mouse message number in x (513 left press, 516 right
+    // press, ...); the window's handler tells the actions apart by these numbers.
     void MouseMove(int x);
 
 private:

@@ -6,8 +6,8 @@ class QWidget;
 
 namespace quillon::widgets {
 
-// The enabled widget under the mouse cursor, as the old window-from-point query saw it: a
-// disabled widget is never answered, the first enabled ancestor is. nullptr over no window.
+// The enabled widget under the mouse cursor: a disabled widget is never answered, the first
+// enabled ancestor is. nullptr over no window.
 QWidget* windowUnderCursor();
 
 // Replaces the lookup of the widget at the cursor (QApplication::widgetAt(QCursor::pos()));

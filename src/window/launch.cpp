@@ -369,8 +369,8 @@ void Launch::fitCaptions()
 
 // ---------------------------------------------------------------- toolbar
 
-// Each button runs its menu command exactly as the item does (and works while the item is
-// disabled, as the old buttons did; the button's own state is what guards it).
+// Each button runs its menu command exactly as the item does, even while the item is disabled:
+// the button's own state is what guards it.
 void Launch::btnProp_Click()
 {
     emit mnu_infos->triggered(false);

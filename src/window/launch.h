@@ -99,8 +99,9 @@ using ToolbarButton = widgets::CmdX;
 // settings and the tests can find controls that other subsystems put on the window.
 //
 // Coordinates: the client area is the central widget (below the menu bar), in pixels.
-// The window's own Left/Top/Width/Height are twips (15 to a pixel); Width and Height are the
-// outer size of the old window: client size plus kFrameWidthPx / kFrameHeightPx.
+// The window's own Left/Top/Width/Height are twips (15 to a pixel); Width and Height are a
+// nominal outer size: client size plus kFrameWidthPx / kFrameHeightPx, the same whatever frame
+// the window manager draws.
 //
 // Where other subsystems go:
 //  - picfundo is the work area; the emulator panes put Picture1 (with TabGen, TabCyst, TabK),
@@ -114,7 +115,7 @@ class Launch : public QMainWindow
 
 public:
     static constexpr int kTwipsPerPixel = 15;
-    // Nominal borders, caption and menu bar of the old window (pixels).
+    // Nominal borders, caption and menu bar of the window (pixels), fixed whatever the desktop.
     static constexpr int kFrameWidthPx = 8;
     static constexpr int kFrameHeightPx = 46;
     static constexpr int kToolbarHeight = 27;

@@ -139,7 +139,7 @@ TEST(Registry, EnumeratesInCreationOrder)
     EXPECT_EQ(registry.enumValue(key, 3, &name), ERROR_NO_MORE_ITEMS);
 }
 
-TEST(Registry, AnswersTheOldResultCodes)
+TEST(Registry, EachFailureAnswersItsResultCode)
 {
     TempFolder dir;
     Registry registry(dir.file("registry.sqlite3"));

@@ -100,7 +100,7 @@ void saveCartridgeSet(const QString& entry, const std::map<QString, QString>& ov
 
 } // namespace
 
-TEST(OptionValues, ConversionsFollowTheOldRuntime)
+TEST(OptionValues, ConversionsRoundHalfToEvenAndRefuseWhatDoesNotFit)
 {
     EXPECT_EQ(toInt16(QStringLiteral(" 12 ")), qint16(12));
     EXPECT_EQ(toInt16(QStringLiteral("-3")), qint16(-3));

@@ -102,7 +102,7 @@ TEST(Trackbar, UserMovesNotifyTheHostAndCodeSetsDoNot)
     EXPECT_EQ(scrolls()[0].lParam, bar.GetTracBarHwnd());
     EXPECT_EQ(scrolls()[0].wParam >> 16, 2u) << "the new position";
 
-    // Keys on the focused slider: Right raises, Up lowers, as the old control did.
+    // Keys on the focused slider: Right raises, Up lowers.
     bar.slider()->setFocus();
     QTest::keyClick(bar.slider(), Qt::Key_Right);
     EXPECT_EQ(bar.GetTracBarPos(), 3);

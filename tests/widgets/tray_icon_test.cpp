@@ -47,7 +47,7 @@ TEST(TrayIcon, AddsRemovesAndRemovesOnceMoreAtItsEnd)
                                             "remove", "remove (none)"}));
 }
 
-TEST(TrayIcon, ActionsArriveAsTheOldMouseMessages)
+TEST(TrayIcon, ActionsArriveAsMouseMessageNumbers)
 {
     clsTrayIcon::setBackendFactory([] { return std::make_unique<Recorder>(); });
     clsTrayIcon tray;

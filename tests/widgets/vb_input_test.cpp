@@ -5,7 +5,7 @@
 namespace quillon::widgets {
 namespace {
 
-TEST(VbInput, KeyCodesOfTheOldEvents)
+TEST(VbInput, KeyCodesOfQtKeys)
 {
     const struct
     {
