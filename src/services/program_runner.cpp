@@ -35,15 +35,25 @@ platform::RunOutcome executeAndWaitOutcome(const QString& commandLine)
     // program's own folder.
     const QString program = platform::absoluteFromProcessFolder(parts.programPath);
     const QString folder = program.left(program.lastIndexOf(QLatin1Char('/')) + 1);
-    platform::ChildProcess child = platform::ProcessRunner::start(program, parts.arguments, folder);
-    if (!child.isStarted())
-        return platform::RunOutcome::FailedToStart;
-    return WaitForProcessExit(child);
+    platform::RunOutcome outcome;
+    ExecuteAndWait(program, parts.arguments, folder, &outcome);
+    return outcome;
 }
 
 bool ExecuteAndWait(const QString& commandLine)
 {
     return executeAndWaitOutcome(commandLine) != platform::RunOutcome::FailedToStart;
+}
+
+bool ExecuteAndWait(const QString& program, const QStringList& arguments, const QString& workFolder,
+                    platform::RunOutcome* outcome)
+{
+    platform::ChildProcess child = platform::ProcessRunner::start(program, arguments, workFolder);
+    const platform::RunOutcome result =
+        child.isStarted() ? WaitForProcessExit(child) : platform::RunOutcome::FailedToStart;
+    if (outcome)
+        *outcome = result;
+    return result != platform::RunOutcome::FailedToStart;
 }
 
 platform::RunOutcome WaitForProcessExit(platform::ChildProcess& child)

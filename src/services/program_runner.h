@@ -28,6 +28,12 @@ bool ExecuteAndWait(const QString& commandLine);
 // The same, telling an ended child from an interrupted wait.
 platform::RunOutcome executeAndWaitOutcome(const QString& commandLine);
 
+// Starts program (made absolute against ProcessFolder() when it is not) with arguments as its
+// argument vector, never through a shell, in workFolder, and waits as above. outcome, when
+// given, receives how the run went.
+bool ExecuteAndWait(const QString& program, const QStringList& arguments, const QString& workFolder,
+                    platform::RunOutcome* outcome = nullptr);
+
 // Waits for child as ExecuteAndWait does and closes its handle.
 platform::RunOutcome WaitForProcessExit(platform::ChildProcess& child);
 

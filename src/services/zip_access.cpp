@@ -111,6 +111,16 @@ QString unreadableMessage(const QString& archive)
         .arg(QDir::toNativeSeparators(archive));
 }
 
+// What a listing that could not read the archive has to say; empty otherwise.
+QString unreadableFor(long result, const QString& archive)
+{
+    if (result == platform::kUnzipBadArchive)
+        return unreadableMessage(archive);
+    if (result == platform::kUnzipNotLoaded)
+        return kNoLibraryNotice;
+    return QString();
+}
+
 // The text after the last "." (all of s without one).
 QString extensionOf(const QString& s)
 {
@@ -326,9 +336,13 @@ ZipExtraction extractionFailure(long result, const QString& archive, const QStri
 } // namespace
 
 bool UnzipFiles(const QString& archive, const QString& patterns, const QString& folder,
-                bool extract, bool addToList)
+                bool extract, bool addToList, QString* unreadable)
 {
-    return runUnzip(archive, patterns.split(QLatin1Char(';')), folder, extract, addToList) <= 0;
+    const long result =
+        runUnzip(archive, patterns.split(QLatin1Char(';')), folder, extract, addToList);
+    if (unreadable)
+        *unreadable = unreadableFor(result, archive);
+    return result <= 0;
 }
 
 ZipExtraction ExtractZipMember(const QString& archive, const QString& member, const QString& folder,
@@ -389,13 +403,8 @@ bool ZipListMembers(const QString& archive, const QString& patterns, QStringList
     collectedNames = &names;
     const long result = runUnzip(archive, patterns.split(QLatin1Char(';')), QString(), false, true);
     collectedNames = nullptr;
-    if (unreadable) {
-        unreadable->clear();
-        if (result == platform::kUnzipBadArchive)
-            *unreadable = unreadableMessage(archive);
-        else if (result == platform::kUnzipNotLoaded)
-            *unreadable = kNoLibraryNotice;
-    }
+    if (unreadable)
+        *unreadable = unreadableFor(result, archive);
     return result <= 0;
 }
 

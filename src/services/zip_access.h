@@ -16,10 +16,12 @@ namespace quillon::services {
 // Lists (extract false) or extracts (extract true) the members matching patterns (";"
 // separated; "*" any run of characters, "?" one, letter case ignored). When extracting, each
 // part is a member's exact name and the member is written as folder + name. Listed members go
-// into the bound ROM list when addToList is set. True when the library reports success: every
-// part matched and every extraction was written. Shows nothing.
+// into the bound ROM list when addToList is set, each at its place in the list's order. True
+// when the library reports success: every part matched and every extraction was written. When
+// the archive cannot be read unreadable, when given, receives the message to show; it is cleared
+// otherwise. Shows nothing.
 bool UnzipFiles(const QString& archive, const QString& patterns, const QString& folder,
-                bool extract, bool addToList);
+                bool extract, bool addToList, QString* unreadable = nullptr);
 
 // Why an extraction gave no file.
 enum class ZipFailure {

@@ -4,8 +4,8 @@
 #include "platform/command_words.h"
 #include "platform/file_system.h"
 #include "platform/process_folder.h"
-#include "platform/process_runner.h"
 #include "platform/user_dialogs.h"
+#include "services/program_runner.h"
 #include "services/settings_store.h"
 #include "sessions/emulator_sessions.h"
 
@@ -156,9 +156,9 @@ RunEmuResult runEmulator(const QString& programPath, bool genecyst, const QStrin
     }
     platform::setProcessFolder(folder);
 
-    platform::ChildProcess child =
-        platform::ProcessRunner::start(absolute, platform::splitCommandWords(commandText), folder);
-    switch (platform::ProcessRunner::waitForExit(child)) {
+    platform::RunOutcome outcome;
+    services::ExecuteAndWait(absolute, platform::splitCommandWords(commandText), folder, &outcome);
+    switch (outcome) {
     case platform::RunOutcome::Ended:
         return RunEmuResult::Ended;
     case platform::RunOutcome::Interrupted:

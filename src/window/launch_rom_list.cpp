@@ -1,7 +1,6 @@
 // The current location, the ROM list and the recent folders of the main window.
 #include "window/launch.h"
 
-#include "window/rom_listing.h"
 #include "cart/string_helpers.h"
 #include "platform/file_system.h"
 #include "platform/user_dialogs.h"
@@ -10,6 +9,7 @@
 #include "services/settings_store.h"
 #include "services/zip_access.h"
 #include "widgets/wait_cursor.h"
+#include "window/rom_listing.h"
 
 #include <QGuiApplication>
 
@@ -78,10 +78,11 @@ void Launch::MontaFile()
         List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     } else {
         List1->clear();
-        // The members arrive in archive order and go in at their places in the list's order.
-        QStringList members;
-        services::ZipListMembers(m_diret, zipPatterns(filter), members, &unreadable);
-        List1->addItems(insertMembersInOrder(members, byName));
+        // The members arrive in archive order and the member callback puts each at its place
+        // in the list's order. The list is bound for this listing only.
+        services::bindZipMemberList(List1, [byName] { return byName; });
+        services::UnzipFiles(m_diret, zipPatterns(filter), QString(), false, true, &unreadable);
+        services::bindZipMemberList(nullptr, {});
         txtarquivo->setText(kZipFileCaption);
         QPalette blue = txtarquivo->palette();
         blue.setColor(QPalette::WindowText, QColor(0, 0, 255));

@@ -1,12 +1,7 @@
 #include "window/rom_listing.h"
 
-#include "cart/string_helpers.h"
-
 #include <QDir>
 #include <QRegularExpression>
-
-#include <algorithm>
-#include <vector>
 
 namespace quillon::window {
 
@@ -42,60 +37,6 @@ QStringList listFolder(const QString& folder, const QStringList& patterns)
         }
     }
     return names;
-}
-
-namespace {
-
-// The text after the last "."; the whole name without one.
-QString memberExtension(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.mid(dot + 1);
-}
-
-} // namespace
-
-QStringList insertMembersInOrder(const QStringList& arrivals, bool byName)
-{
-    auto sortsAfter = [](const QString& entry, const QString& name) {
-        return cart::textCompare(entry, name) > 0;
-    };
-    if (byName) {
-        // The list stays sorted, so the first entry sorting after the name is an upper bound.
-        QStringList list;
-        list.reserve(arrivals.size());
-        for (const QString& name : arrivals) {
-            auto at = std::upper_bound(
-                list.begin(), list.end(), name,
-                [&](const QString& n, const QString& e) { return sortsAfter(e, n); });
-            list.insert(at, name);
-        }
-        return list;
-    }
-    struct Group
-    {
-        QString key;
-        QStringList names;
-    };
-    std::vector<Group> groups;
-    for (const QString& name : arrivals) {
-        const QString key = memberExtension(name).toCaseFolded();
-        auto group = std::find_if(groups.begin(), groups.end(),
-                                  [&](const Group& g) { return g.key == key; });
-        if (group == groups.end()) {
-            groups.push_back({key, {name}});
-            continue;
-        }
-        auto at =
-            std::upper_bound(group->names.begin(), group->names.end(), name,
-                             [&](const QString& n, const QString& e) { return sortsAfter(e, n); });
-        group->names.insert(at, name);
-    }
-    QStringList list;
-    list.reserve(arrivals.size());
-    for (const Group& g : groups)
-        list.append(g.names);
-    return list;
 }
 
 } // namespace quillon::window

@@ -18,9 +18,4 @@ QString zipPatterns(RomFilter filter);
 // it without regard to case, in the order the file system gives them. The folder is read once.
 QStringList listFolder(const QString& folder, const QStringList& patterns);
 
-// Inserts members in arrival order into an empty list the way the member callback does: by
-// name, each before the first entry that sorts after it; by type, into the group of its
-// extension (groups in order of first arrival), before the first of the group sorting after it.
-QStringList insertMembersInOrder(const QStringList& arrivals, bool byName);
-
 } // namespace quillon::window

@@ -1,4 +1,3 @@
-#include "window/launch.h"
 #include "browser/status_refresh.h"
 #include "cart/image_builders.h"
 #include "platform/user_dialogs.h"
@@ -7,6 +6,7 @@
 #include "services/settings_store.h"
 #include "sessions/emulator_sessions.h"
 #include "support/test_env.h"
+#include "window/launch.h"
 
 #include <QFile>
 #include <QPixmap>
@@ -32,6 +32,16 @@ QByteArray cartridge()
     test::putAt(plain, 0x1A0, be32(0) + be32(0x1FFFF));
     test::putAt(plain, 0x1B0, QByteArray("RA\xF8\x20", 4) + be32(1) + be32(8));
     test::putAt(plain, 0x1F0, QByteArray("JU "));
+    return plain;
+}
+
+// A 128 KB plain image whose first 16 KB hold nothing but "SEGA" and the ROM range 0..end.
+QByteArray quietImage(quint32 end)
+{
+    QByteArray plain = test::plainImage(0x20000);
+    plain.replace(0, 0x4000, QByteArray(0x4000, '\0'));
+    test::putAt(plain, 0x100, QByteArray("SEGA"));
+    test::putAt(plain, 0x1A0, be32(0) + be32(end));
     return plain;
 }
 
@@ -168,6 +178,98 @@ TEST(StatusRefresh, LoneFirstVolumeKeepsItsSplitFlag)
     EXPECT_TRUE(w.dialogs.messages.empty());
     EXPECT_TRUE(test::readFile(w.dir.file("game.1")) == split);
     EXPECT_TRUE(w.launch.mnu_join->isEnabled());
+}
+
+TEST(StatusRefresh, SizeDisagreeingWithTheHeaderIsOfferedItsRepairs)
+{
+    const QByteArray right = quietImage(0x1FFFF);
+    const QByteArray longer = quietImage(0xFFFF); // the header says 64 KB of 128 KB
+    QByteArray intro = longer;
+    test::putAt(intro, 0x3FFE, QByteArray("by")); // credits end the searched 16 KB
+    QByteArray pastSearch = longer;
+    test::putAt(pastSearch, 0x4000, QByteArray("BY"));
+    const QByteArray shorter = quietImage(0x3FFFF); // the header says 256 KB
+
+    const QString destroyed = QStringLiteral(
+        "ROM size is wrong! This ROM can be destroyed if you truncate it. Do you want to:");
+    const QString introText =
+        QStringLiteral("ROM size is wrong! This ROM probably has an intro or trainer, i advise to "
+                       "fix the header. Do you want to:");
+    const QString shortText =
+        QStringLiteral("The ROM is shorter than it should be, according to the header. One of them "
+                       "is probably corrupt. Do you want to:");
+    const QString readOnlyText =
+        QStringLiteral("ROM size is wrong! But you can't fix it while it's read-only!");
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        bool readOnly;
+        int answer;
+        QString title, text;
+        bool truncateShown, actionsEnabled;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"fix", longer, false, 6, "Error!", destroyed, true, true, right},
+        {"truncate", longer, false, 7, "Error!", destroyed, true, true, longer.left(0x10000)},
+        {"cancel", longer, false, 2, "Error!", destroyed, true, true, longer},
+        {"intro", intro, false, 2, "Error!", introText, true, true, intro},
+        {"credits past the search", pastSearch, false, 2, "Error!", destroyed, true, true,
+         pastSearch},
+        {"shorter, fix", shorter, false, 6, "    ", shortText, false, true, right},
+        {"shorter, no truncate", shorter, false, 7, "    ", shortText, false, true, shorter},
+        {"read-only longer", longer, true, 6, "Error!", readOnlyText, true, false, longer},
+        {"read-only shorter", shorter, true, 7, "    ", readOnlyText, true, false, shorter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w;
+        const QString path = w.dir.file(QStringLiteral("game.bin"));
+        ASSERT_TRUE(test::writeFile(path, c.bytes));
+        if (c.readOnly)
+            QFile::setPermissions(path, QFile::ReadOwner);
+        QList<services::ThreeButtonQuestion> asked;
+        services::setThreeButtonAnswerer([&](const services::ThreeButtonQuestion& q) {
+            asked.append(q);
+            return c.answer;
+        });
+        w.refresh(QStringLiteral("game.bin"));
+        ASSERT_EQ(asked.size(), 1);
+        const services::ThreeButtonQuestion& q = asked.front();
+        EXPECT_EQ(q.title, c.title);
+        EXPECT_EQ(q.text, c.text);
+        EXPECT_EQ(q.buttons[0].caption, QStringLiteral("&Fix header"));
+        EXPECT_EQ(q.buttons[1].caption, QStringLiteral("&Truncate"));
+        EXPECT_EQ(q.buttons[1].visible, c.truncateShown);
+        EXPECT_EQ(q.buttons[0].enabled, c.actionsEnabled);
+        EXPECT_EQ(q.buttons[1].enabled, c.actionsEnabled);
+        EXPECT_TRUE(q.buttons[2].visible && q.buttons[2].enabled);
+        EXPECT_TRUE(test::readFile(path) == c.after);
+        EXPECT_TRUE(w.dialogs.messages.empty());
+    }
+}
+
+TEST(StatusRefresh, CorruptEmbeddedHeaderIsRepairedOnYes)
+{
+    const QByteArray good = test::smdImage(cartridge());
+    QByteArray corrupt = good;
+    corrupt[0] = '\0'; // the block count
+    for (const int answer : {platform::kAnswerYes, platform::kAnswerNo}) {
+        SCOPED_TRACE(answer);
+        Window w;
+        const QString path = w.dir.file(QStringLiteral("game.smd"));
+        ASSERT_TRUE(test::writeFile(path, corrupt));
+        w.dialogs.answer(answer);
+        w.refresh(QStringLiteral("game.smd"));
+        ASSERT_EQ(w.dialogs.messages.size(), 1u);
+        EXPECT_EQ(w.dialogs.messages[0].text,
+                  QStringLiteral("The embedded SMD header is corrupt!\nDo you want to fix it?"));
+        EXPECT_EQ(w.dialogs.messages[0].style, platform::kMsgYesNoQuestion);
+        EXPECT_TRUE(test::readFile(path) == (answer == platform::kAnswerYes ? good : corrupt));
+        // The refresh goes on to the header's data.
+        EXPECT_EQ(w.launch.windowTitle(), QStringLiteral("Quillon - Domestic Game "));
+    }
 }
 
 TEST(StatusRefresh, EntryWithoutAPictureShowsTheOneBesideTheProgram)

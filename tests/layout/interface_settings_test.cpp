@@ -79,6 +79,69 @@ TEST_F(LaunchTest, EmptySectionGivesTheDesignLayoutCentred)
     EXPECT_EQ(window->picfundo->height(), 256);
 }
 
+TEST_F(LaunchTest, EmptySectionGivesEveryLayoutSetItsDesignGeometry)
+{
+    struct Place
+    {
+        int set;
+        const char* control;
+        const char* container;
+        QRect geometry;
+    };
+    // Set 28 is "No FM", kept apart from "Exclusive mode".
+    const Place places[] = {
+        {1, "cmdDeletaSave", "picfundo", {606, 97, 41, 21}},
+        {2, "CmdForce", "picfundo", {606, 49, 41, 21}},
+        {3, "CmdLaunch", "picfundo", {5, 208, 494, 35}},
+        {5, "List1", "picfundo", {5, 11, 214, 186}},
+        {6, "Picture1", "picfundo", {224, 11, 275, 186}},
+        {7, "Picture2", "picfundo", {505, 32, 100, 41}},
+        {8, "Picture3", "picfundo", {505, 80, 100, 41}},
+        {9, "CmdCalib", "TabGen", {222, 11, 33, 33}},
+        {10, "Picture5", "TabCyst", {176, 107, 84, 45}},
+        {11, "SlidK", "TabK", {19, 98, 122, 39}},
+        {12, "SlidGen", "TabGen", {140, 99, 118, 39}},
+        {13, "Check1", "TabGen", {19, 55, 93, 14}},
+        {14, "Check2", "TabGen", {19, 77, 90, 14}},
+        {15, "Check3", "TabGen", {19, 11, 76, 14}},
+        {16, "Check4", "TabGen", {19, 33, 68, 14}},
+        {17, "chkmodex", "TabGen", {19, 100, 111, 14}},
+        {18, "chknew", "TabGen", {19, 120, 111, 14}},
+        {19, "cystFPU", "TabCyst", {19, 13, 113, 16}},
+        {20, "cystTSC", "TabCyst", {19, 38, 133, 16}},
+        {21, "cystfakez80", "TabCyst", {19, 82, 113, 16}},
+        {22, "cystforceFM", "TabCyst", {19, 104, 116, 16}},
+        {23, "cystexclusive", "TabCyst", {19, 126, 97, 16}},
+        {24, "cystDAC", "TabCyst", {176, 38, 71, 16}},
+        {25, "cystskip", "TabCyst", {176, 59, 82, 16}},
+        {26, "cystvsync", "TabCyst", {176, 82, 82, 16}},
+        {27, "chkKSom", "TabK", {19, 16, 94, 16}},
+        {28, "cystfm", "TabCyst", {176, 13, 71, 16}},
+    };
+    // Plain stand-ins where the window has no such control, so that nothing but the load
+    // places them; each starts away from its design place.
+    window::Launch window;
+    attachInterfaceSettings(window);
+    auto named = [&window](const char* name, QWidget* parent) {
+        QWidget* w = window.findChild<QWidget*>(QLatin1String(name));
+        if (!w) {
+            w = new QWidget(parent);
+            w->setObjectName(QLatin1String(name));
+        }
+        return w;
+    };
+    for (const Place& p : places) {
+        QWidget* container = named(p.container, window.picfundo);
+        named(p.control, container)->setGeometry(1, 2, 3, 4);
+    }
+    window.startUp({});
+    for (const Place& p : places) {
+        const QWidget* w = window.findChild<QWidget*>(QLatin1String(p.control));
+        EXPECT_EQ(w->parentWidget()->objectName(), QLatin1String(p.container)) << p.control;
+        EXPECT_EQ(w->geometry(), p.geometry) << "set " << p.set << " " << p.control;
+    }
+}
+
 TEST_F(LaunchTest, StoredValuesAreAppliedAndBadOnesTakeTheirDefaults)
 {
     setSetting(QStringLiteral("X5"), QStringLiteral("12.5"));

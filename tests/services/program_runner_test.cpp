@@ -73,5 +73,27 @@ TEST(ProgramRunner, AnswersFalseWhenNothingStarts)
     EXPECT_FALSE(QFileInfo::exists(dir.file("a.exe.d/argv")));
 }
 
+TEST(ProgramRunner, ArgumentVectorGoesToTheProgramWordForWord)
+{
+    TempFolder dir;
+    const QString work = dir.file("work dir");
+    QDir().mkpath(work);
+    ASSERT_TRUE(writeScript(dir.file("emu"), test::kRecorderScript)); // exits with 3
+    // Words a shell would split, expand or run stay single arguments.
+    const QStringList args{"/my roms/a b.bin", "$(touch x)", "; rm -rf /", "\"x\"", ""};
+    platform::RunOutcome outcome = platform::RunOutcome::FailedToStart;
+    EXPECT_TRUE(ExecuteAndWait(dir.file("emu"), args, work, &outcome));
+    EXPECT_EQ(outcome, platform::RunOutcome::Ended);
+    EXPECT_EQ(readArgs(dir.file("argv")), args);
+    EXPECT_EQ(
+        QFileInfo(QString::fromLocal8Bit(readFile(dir.file("cwd")).trimmed())).canonicalFilePath(),
+        QFileInfo(work).canonicalFilePath());
+    EXPECT_FALSE(QFileInfo::exists(work + "/x"));
+
+    outcome = platform::RunOutcome::Ended;
+    EXPECT_FALSE(ExecuteAndWait(dir.file("missing"), {}, work, &outcome));
+    EXPECT_EQ(outcome, platform::RunOutcome::FailedToStart);
+}
+
 } // namespace
 } // namespace quillon::services

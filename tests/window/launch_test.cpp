@@ -1,8 +1,7 @@
-#include "window/launch_fixture.h"
-#include "platform/system_colors.h"
 #include "layout/interface_settings.h"
+#include "platform/system_colors.h"
+#include "window/launch_fixture.h"
 
-#include "window/rom_listing.h"
 #include "layout/lock_values.h"
 #include "platform/close_by_code.h"
 #include "platform/process_folder.h"
@@ -12,6 +11,7 @@
 #include "services/settings_store.h"
 #include "services/zip_access.h"
 #include "widgets/tray_icon.h"
+#include "window/rom_listing.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -190,21 +190,46 @@ TEST_F(LaunchTest, MembersOfOneNameAreListedInArchiveOrderAndTellWhichTheyAre)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST(MemberOrder, InsertsLikeTheMemberCallback)
+TEST_F(LaunchTest, ArchiveMembersGoInAtTheirPlacesInEitherOrder)
 {
-    EXPECT_EQ(insertMembersInOrder({"b.smd", "A.bin", "a.BIN"}, true),
-              (QStringList{"A.bin", "a.BIN", "b.smd"}));
-    EXPECT_EQ(insertMembersInOrder({"b.smd", "a.bin", "c.smd", "d.bin"}, false),
-              (QStringList{"b.smd", "c.smd", "a.bin", "d.bin"}));
-    // Against one-at-a-time insertion at the callback's positions.
-    const QStringList arrivals = {"zeta.md", "Alpha.bin", "readme", "beta.SMD", "alpha.bin",
-                                  "x.1",     "Gamma.md",  "b.smd",  "notes",    "a b.bin"};
+    struct Case
+    {
+        QStringList arrivals;
+        bool byName;
+        QStringList expected;
+    };
+    // Names equal without regard to case keep their arrival order; extension groups keep the
+    // order of their first members, names ordered within a group.
+    const Case cases[] = {
+        {{"b.smd", "A.bin", "a.BIN"}, true, {"A.bin", "a.BIN", "b.smd"}},
+        {{"b.smd", "a.bin", "c.smd", "d.bin"}, false, {"b.smd", "c.smd", "a.bin", "d.bin"}},
+        {{"b.bin", "A.BIN", "a.bin", "c.Bin"}, false, {"A.BIN", "a.bin", "b.bin", "c.Bin"}},
+        {{"r.txt", "x.md", "n.doc", "a.md", "b.TXT"},
+         false,
+         {"b.TXT", "r.txt", "a.md", "x.md", "n.doc"}},
+    };
+    auto window = started();
+    window->mnu_showsub[0]->trigger();
+    for (const Case& c : cases) {
+        const QString archive = folder.write(QStringLiteral("order.zip"), zipOf(c.arrivals));
+        window->mnu_sortsub[c.byName ? 0 : 1]->trigger();
+        window->setDiret(archive);
+        EXPECT_EQ(listed(*window), c.expected) << c.arrivals.join(' ').toStdString();
+        window->setDiret(folder.path());
+    }
+    // A longer mix against one-at-a-time insertion at the callback's positions.
+    const QStringList arrivals = {"zeta.md", "Alpha.bin", "readme.txt", "beta.SMD",  "alpha.bin",
+                                  "x.1",     "Gamma.md",  "b.smd",      "notes.TXT", "a b.bin"};
+    const QString archive = folder.write(QStringLiteral("mix.zip"), zipOf(arrivals));
     for (bool byName : {true, false}) {
         QStringList oneByOne;
         for (const QString& name : arrivals)
             oneByOne.insert(services::zipInsertPosition(oneByOne, name, byName), name);
-        EXPECT_EQ(insertMembersInOrder(arrivals, byName), oneByOne) << byName;
+        window->mnu_sortsub[byName ? 0 : 1]->trigger();
+        window->setDiret(archive);
+        EXPECT_EQ(listed(*window), oneByOne) << byName;
     }
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 // ---------------------------------------------------------------- location
@@ -692,10 +717,12 @@ TEST_F(LaunchTest, ToolbarAndStatusStripAsDesigned)
 TEST_F(LaunchTest, StripFramesAreBevels)
 {
     auto window = started();
-    const QRgb shadow = platform::OleTranslateColor(platform::kSysButtonShadow,
-                                                    &window->picstatus->palette()).rgb();
-    const QRgb light = platform::OleTranslateColor(platform::kSysButtonHighlight,
-                                                   &window->picstatus->palette()).rgb();
+    const QRgb shadow =
+        platform::OleTranslateColor(platform::kSysButtonShadow, &window->picstatus->palette())
+            .rgb();
+    const QRgb light =
+        platform::OleTranslateColor(platform::kSysButtonHighlight, &window->picstatus->palette())
+            .rgb();
     ASSERT_NE(shadow, light);
     const QImage tool = window->pictool->grab().toImage();
     EXPECT_EQ(tool.pixel(3, 0), light);
