@@ -1,10 +1,10 @@
 // The ROM list rebuild against the bare listings it is built on: a folder of 10,000 files
 // (QDir) and an archive of 10,000 members (libzip), in the same run.
-#include "window/launch.h"
 #include "cart/string_helpers.h"
 #include "platform/resources.h"
 #include "platform/user_dialogs.h"
 #include "services/file_helpers.h"
+#include "window/launch.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,5 @@
 // The status refresh of the selected 4 MiB image on a real main window with its emulator
 // sessions, beside the bare header read of the same file, in the same run.
-#include "window/launch.h"
 #include "browser/status_refresh.h"
 #include "cart/header_fields.h"
 #include "cart/rom_layout.h"
@@ -9,6 +8,7 @@
 #include "platform/user_dialogs.h"
 #include "services/frm_message.h"
 #include "sessions/emulator_sessions.h"
+#include "window/launch.h"
 
 #include "../tests/cart/image_builders.h"
 

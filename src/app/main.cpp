@@ -1,10 +1,10 @@
 #include "app/attach_controllers.h"
 #include "app/command_line.h"
-#include "window/launch.h"
 #include "platform/resources.h"
 #include "platform/termination_signals.h"
 #include "sessions/launch_sequence.h"
 #include "widgets/program_font.h"
+#include "window/launch.h"
 
 #include <QApplication>
 #include <QPointer>

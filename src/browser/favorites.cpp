@@ -1,6 +1,5 @@
 #include "browser/favorites.h"
 
-#include "window/launch.h"
 #include "cart/rom_layout.h"
 #include "cart/string_helpers.h"
 #include "platform/binary_file.h"
@@ -11,6 +10,7 @@
 #include "services/registry_access.h"
 #include "services/settings_store.h"
 #include "services/zip_access.h"
+#include "window/launch.h"
 
 #include <QFile>
 #include <QListWidget>

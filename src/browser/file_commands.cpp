@@ -1,6 +1,5 @@
 #include "browser/file_commands.h"
 
-#include "window/launch.h"
 #include "cart/rom_layout.h"
 #include "platform/file_ops.h"
 #include "platform/file_system.h"
@@ -10,6 +9,7 @@
 #include "services/rom_extension.h"
 #include "services/shell_file_operation.h"
 #include "services/zip_access.h"
+#include "window/launch.h"
 
 #include <QDir>
 #include <QFileInfo>

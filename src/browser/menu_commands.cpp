@@ -1,10 +1,10 @@
 #include "browser/menu_commands.h"
 
-#include "window/launch.h"
 #include "platform/desktop.h"
 #include "platform/install_layout.h"
 #include "platform/user_dialogs.h"
 #include "widgets/frm_sobre.h"
+#include "window/launch.h"
 
 #include <QCoreApplication>
 #include <QDir>

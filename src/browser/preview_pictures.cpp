@@ -1,11 +1,11 @@
 #include "browser/preview_pictures.h"
 
-#include "window/launch.h"
 #include "browser/status_refresh.h"
 #include "services/common_dialogs.h"
 #include "services/file_helpers.h"
 #include "services/frm_pic.h"
 #include "services/settings_store.h"
+#include "window/launch.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -1,11 +1,11 @@
 #include "browser/rom_list_interaction.h"
 
-#include "window/launch.h"
 #include "platform/file_ops.h"
 #include "platform/user_dialogs.h"
 #include "services/file_helpers.h"
 #include "services/shell_file_operation.h"
 #include "widgets/vb_input.h"
+#include "window/launch.h"
 
 #include <QCoreApplication>
 #include <QDrag>

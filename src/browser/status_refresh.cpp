@@ -1,6 +1,5 @@
 #include "browser/status_refresh.h"
 
-#include "window/launch.h"
 #include "cart/header_fields.h"
 #include "cart/patch_values.h"
 #include "cart/rom_layout.h"
@@ -13,11 +12,12 @@
 #include "services/header_checks.h"
 #include "services/registry_access.h"
 #include "services/settings_store.h"
+#include "window/launch.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 namespace quillon::browser {
@@ -294,8 +294,7 @@ Failure StatusRefresh::previewStep()
     if (!l.mnu_preview || !l.mnu_preview->isChecked()) {
         return {};
     }
-    QString picture =
-        services::GetSetting(kSectionCartridge, entry + QStringLiteral(".pic"));
+    QString picture = services::GetSetting(kSectionCartridge, entry + QStringLiteral(".pic"));
     if (!platform::FileOrDirExists(picture, true)) {
         picture = platform::shippedFile(QCoreApplication::applicationDirPath(),
                                         platform::ShippedKind::Data, QStringLiteral("quillon.jpg"));

@@ -7,7 +7,6 @@
 
 #include "window/pane_status.h"
 
-
 // The status refresh of the selected entry: format, size, backup RAM, title, countries,
 // preview picture, saved games, dynamic-patch box, options and the commands that apply.
 namespace quillon::window {
@@ -17,7 +16,6 @@ class Launch;
 namespace quillon::browser {
 
 using window::Launch;
-
 
 // Recomputes everything the window shows about the selected entry.
 void UpdateRomStatus(Launch& launch, window::PaneStatus& panes);

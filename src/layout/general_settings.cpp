@@ -1,9 +1,9 @@
 #include "layout/general_settings.h"
 
-#include "window/launch.h"
 #include "platform/user_dialogs.h"
 #include "services/registry_access.h"
 #include "services/settings_store.h"
+#include "window/launch.h"
 
 namespace quillon::layout {
 

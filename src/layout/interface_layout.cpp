@@ -1,12 +1,12 @@
 #include "layout/interface_layout.h"
 #include "layout/interface_settings.h"
 
-#include "window/launch.h"
 #include "layout/layout_editing.h"
 #include "layout/size_frame.h"
 #include "platform/user_dialogs.h"
 #include "widgets/cmdx.h"
 #include "widgets/vb_input.h"
+#include "window/launch.h"
 
 #include <QMouseEvent>
 #include <QWidget>

@@ -1,12 +1,12 @@
 #include "layout/interface_lock.h"
 
-#include "window/launch.h"
 #include "cart/string_helpers.h"
 #include "layout/lock_values.h"
 #include "platform/ansi.h"
 #include "platform/user_dialogs.h"
 #include "services/frm_entra_dados.h"
 #include "services/registry_access.h"
+#include "window/launch.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,10 +2,10 @@
 
 #include "layout/lock_values.h"
 
-#include "window/launch.h"
 #include "platform/user_dialogs.h"
 #include "platform/vb_string.h"
 #include "services/settings_store.h"
+#include "window/launch.h"
 
 #include <QGuiApplication>
 #include <QLocale>

@@ -1,10 +1,10 @@
 // Emulator paths, the first-run and running checks and the extra command box.
-#include "window/launch.h"
 #include "platform/process_runner.h"
 #include "platform/user_dialogs.h"
 #include "services/common_dialogs.h"
 #include "services/settings_store.h"
 #include "sessions/emulator_sessions.h"
+#include "window/launch.h"
 
 namespace quillon::sessions {
 

@@ -1,6 +1,5 @@
 #include "sessions/emulator_sessions.h"
 
-#include "window/launch.h"
 #include "cart/header_fields.h"
 #include "platform/file_system.h"
 #include "platform/message_hook.h"
@@ -8,6 +7,7 @@
 #include "sessions/emulator_runner.h"
 #include "widgets/slider_hook.h"
 #include "widgets/window_under_cursor.h"
+#include "window/launch.h"
 
 #include <QPixmap>
 

@@ -1,6 +1,5 @@
 #include "sessions/launch_sequence.h"
 
-#include "window/launch.h"
 #include "cart/rom_layout.h"
 #include "platform/desktop.h"
 #include "platform/file_system.h"
@@ -14,6 +13,7 @@
 #include "sessions/emulator_sessions.h"
 #include "sessions/open_by_path.h"
 #include "sessions/option_strings.h"
+#include "window/launch.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,8 +147,8 @@ void LaunchSequence::CmdLaunch_Click()
     }
     s.typeCode = cart::GetRomType(s.image);
     if (s.zipMode && s.typeCode == cart::kTypeSplitFirst) {
-        const QString failure = services::ExtractSplitVolumes(s.imagePath, s.extraction.path(),
-                                                              location);
+        const QString failure =
+            services::ExtractSplitVolumes(s.imagePath, s.extraction.path(), location);
         s.extraction.recordExtracted();
         journalExtracted(s);
         if (!failure.isEmpty()) {
@@ -200,11 +200,13 @@ bool LaunchSequence::extractMember(LaunchSession& s, const QString& archive, con
     // Recorded before anything is extracted. A launch whose record cannot be written still
     // runs: its normal clean-up deletes the copies, only a crash would leave them.
     s.journal = std::make_unique<PatchJournal>();
-    if (!s.journal->open() || !s.journal->recordExtracted(journalFolder(s.extraction), {s.imagePath})) {
+    if (!s.journal->open() ||
+        !s.journal->recordExtracted(journalFolder(s.extraction), {s.imagePath})) {
         s.journal->remove();
         s.journal.reset();
     }
-    const services::ZipExtraction extracted = s.extraction.extractMember(archive, member, occurrence);
+    const services::ZipExtraction extracted =
+        s.extraction.extractMember(archive, member, occurrence);
     journalExtracted(s);
     if (!extracted.ok()) {
         MsgBox(extracted.message, kMsgCritical);

@@ -1,11 +1,11 @@
 #include "sessions/open_by_path.h"
 
-#include "window/launch.h"
 #include "platform/binary_file.h"
 #include "platform/file_system.h"
 #include "platform/user_dialogs.h"
 #include "sessions/emulator_sessions.h"
 #include "sessions/launch_sequence.h"
+#include "window/launch.h"
 
 #include <QFileInfo>
 

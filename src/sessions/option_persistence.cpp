@@ -1,8 +1,8 @@
 // The emulator options kept generally ("Settings") and per cartridge ("Cartridge").
-#include "window/launch.h"
 #include "services/settings_store.h"
 #include "sessions/emulator_sessions.h"
 #include "sessions/option_values.h"
+#include "window/launch.h"
 
 #include <array>
 

@@ -1,5 +1,4 @@
 // The "Saved Games:" box of the main window.
-#include "window/launch.h"
 #include "platform/file_system.h"
 #include "platform/user_dialogs.h"
 #include "services/file_helpers.h"
@@ -7,6 +6,7 @@
 #include "services/shell_file_operation.h"
 #include "sessions/emulator_sessions.h"
 #include "sessions/saved_games.h"
+#include "window/launch.h"
 
 namespace quillon::sessions {
 

@@ -1,7 +1,6 @@
 #include "tools/dynamic_patch_tools.h"
 #include "tools/form_guard.h"
 
-#include "window/launch.h"
 #include "platform/binary_file.h"
 #include "platform/user_dialogs.h"
 #include "services/common_dialogs.h"
@@ -11,6 +10,7 @@
 #include "tools/frm_patch.h"
 #include "tools/ips_patch.h"
 #include "tools/whole_file.h"
+#include "window/launch.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -1,6 +1,5 @@
 #include "tools/frm_header.h"
 
-#include "window/launch.h"
 #include "cart/header_fields.h"
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
@@ -12,6 +11,7 @@
 #include "widgets/dialog_button.h"
 #include "widgets/menu_bitmaps.h"
 #include "widgets/tab_order.h"
+#include "window/launch.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

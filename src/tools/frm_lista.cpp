@@ -1,7 +1,6 @@
 #include "tools/frm_lista.h"
 #include "tools/form_guard.h"
 
-#include "window/launch.h"
 #include "cart/copyright_info.h"
 #include "cart/header_fields.h"
 #include "cart/rom_layout.h"
@@ -20,6 +19,7 @@
 #include "widgets/picture_effects.h"
 #include "widgets/tab_order.h"
 #include "widgets/wait_cursor.h"
+#include "window/launch.h"
 
 #include <QDir>
 #include <QFrame>

@@ -1,6 +1,5 @@
 #include "tools/frm_prop.h"
 
-#include "window/launch.h"
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
 #include "platform/file_system.h"
@@ -12,6 +11,7 @@
 #include "widgets/picture_box.h"
 #include "widgets/tab_order.h"
 #include "widgets/tab_strip.h"
+#include "window/launch.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "tools/rom_list_generator.h"
 
-#include "window/launch.h"
 #include "platform/user_dialogs.h"
 #include "tools/frm_lista.h"
+#include "window/launch.h"
 
 #include <QPointer>
 

@@ -1,7 +1,6 @@
 #include "tools/rom_tools.h"
 #include "tools/form_guard.h"
 
-#include "window/launch.h"
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
 #include "platform/user_dialogs.h"
@@ -11,6 +10,7 @@
 #include "services/frm_porcento.h"
 #include "tools/layout_conversion.h"
 #include "widgets/wait_cursor.h"
+#include "window/launch.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,3 @@
-#include "window/launch.h"
 #include "cart/header_fields.h"
 #include "cart/rom_checksum.h"
 #include "cart/rom_layout.h"
@@ -9,6 +8,7 @@
 #include "tools/kept_checksums.h"
 #include "tools/rom_tools.h"
 #include "widgets/wait_cursor.h"
+#include "window/launch.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,4 +1,3 @@
-#include "window/launch.h"
 #include "platform/binary_file.h"
 #include "platform/user_dialogs.h"
 #include "platform/vb_string.h"
@@ -7,6 +6,7 @@
 #include "tools/rom_tools.h"
 #include "tools/whole_file.h"
 #include "widgets/wait_cursor.h"
+#include "window/launch.h"
 
 #include <QFileInfo>
 

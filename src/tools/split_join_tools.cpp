@@ -1,7 +1,6 @@
 #include "tools/split_join_tools.h"
 #include "tools/form_guard.h"
 
-#include "window/launch.h"
 #include "platform/binary_file.h"
 #include "platform/file_system.h"
 #include "platform/user_dialogs.h"
@@ -10,6 +9,7 @@
 #include "tools/frm_splittam.h"
 #include "tools/split_join.h"
 #include "widgets/wait_cursor.h"
+#include "window/launch.h"
 
 #include <QAction>
 #include <QFile>

@@ -45,8 +45,8 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), palette().button());
-        widgets::DrawBevel(p, size(), 1, platform::kSysButtonHighlight,
-                           platform::kSysButtonShadow, 0, -1, &palette());
+        widgets::DrawBevel(p, size(), 1, platform::kSysButtonHighlight, platform::kSysButtonShadow,
+                           0, -1, &palette());
     }
 };
 

@@ -1,8 +1,8 @@
-#include "support/caption_faults.h"
-#include "window/launch_fixture.h"
 #include "app/attach_controllers.h"
 #include "sessions/emulator_sessions.h"
+#include "support/caption_faults.h"
 #include "widgets/program_font.h"
+#include "window/launch_fixture.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "browser/favorites.h"
 
-#include "window/launch_fixture.h"
 #include "services/registry_access.h"
 #include "services/settings_store.h"
 #include "services/zip_access.h"
+#include "window/launch_fixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "browser/file_commands.h"
 
-#include "window/launch_fixture.h"
 #include "cart/rom_layout.h"
 #include "platform/file_ops.h"
 #include "platform/process_folder.h"
 #include "platform/unzip_fixture.h"
 #include "services/zip_access.h"
+#include "window/launch_fixture.h"
 
 #include <QDir>
 #include <QFile>

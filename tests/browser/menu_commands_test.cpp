@@ -1,8 +1,8 @@
 #include "browser/menu_commands.h"
 
-#include "window/launch_fixture.h"
 #include "widgets/cmdx.h"
 #include "widgets/frm_sobre.h"
+#include "window/launch_fixture.h"
 
 #include <QApplication>
 #include <QFile>

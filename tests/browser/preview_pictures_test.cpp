@@ -1,7 +1,7 @@
 #include "browser/preview_pictures.h"
 
-#include "window/launch_fixture.h"
 #include "services/settings_store.h"
+#include "window/launch_fixture.h"
 
 #include <QImageReader>
 

@@ -1,10 +1,10 @@
 // The real program on the private test X server: closing its window and the termination
 // signals end it quickly in every state, with its unload steps and launch clean-up done.
 #include "services/settings_store.h"
-#include "support/x11_atoms.h"
 #include "sessions/launch_standins.h"
 #include "sessions/patch_journal.h"
 #include "support/test_env.h"
+#include "support/x11_atoms.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "browser/rom_list_interaction.h"
 
-#include "window/launch_fixture.h"
 #include "platform/file_ops.h"
+#include "window/launch_fixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "window/launch.h"
 #include "browser/rom_list_interaction.h"
 #include "browser/status_refresh.h"
 #include "layout/interface_layout.h"
@@ -10,6 +9,7 @@
 #include "services/registry_access.h"
 #include "services/settings_store.h"
 #include "sessions/emulator_sessions.h"
+#include "window/launch.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

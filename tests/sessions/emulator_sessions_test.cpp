@@ -1,4 +1,3 @@
-#include "window/launch.h"
 #include "platform/message_hook.h"
 #include "platform/process_folder.h"
 #include "platform/user_dialogs.h"
@@ -7,6 +6,7 @@
 #include "sessions/option_values.h"
 #include "support/test_env.h"
 #include "widgets/slider_hook.h"
+#include "window/launch.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -2,7 +2,6 @@
 
 #include "browser/status_refresh.h"
 
-#include "window/launch.h"
 #include "cart/image_builders.h"
 #include "platform/user_dialogs.h"
 #include "services/frm_message.h"
@@ -11,6 +10,7 @@
 #include "sessions/emulator_sessions.h"
 #include "sessions/launch_sequence.h"
 #include "support/test_env.h"
+#include "window/launch.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // The running check on a real X server: windows made on the private test display, seen through
 // the window titles the check reads by default.
-#include "window/launch.h"
-#include "support/x11_atoms.h"
 #include "sessions/emulator_sessions.h"
+#include "support/x11_atoms.h"
+#include "window/launch.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -1,10 +1,10 @@
-#include "window/launch.h"
 #include "platform/file_ops.h"
 #include "platform/user_dialogs.h"
 #include "services/settings_store.h"
 #include "sessions/emulator_sessions.h"
 #include "sessions/saved_games.h"
 #include "support/test_env.h"
+#include "window/launch.h"
 
 #include <QFile>
 

@@ -1,5 +1,3 @@
-#include "support/caption_faults.h"
-#include "window/launch.h"
 #include "cart/image_builders.h"
 #include "platform/user_dialogs.h"
 #include "services/frm_entra_dados.h"
@@ -7,6 +5,7 @@
 #include "services/frm_message.h"
 #include "services/frm_pic.h"
 #include "services/frm_porcento.h"
+#include "support/caption_faults.h"
 #include "support/test_env.h"
 #include "tools/frm_header.h"
 #include "tools/frm_lista.h"
@@ -15,6 +14,7 @@
 #include "tools/frm_splittam.h"
 #include "widgets/frm_sobre.h"
 #include "widgets/program_font.h"
+#include "window/launch.h"
 
 #include <QApplication>
 #include <QPointer>

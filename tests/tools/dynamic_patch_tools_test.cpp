@@ -1,6 +1,5 @@
 #include "tools/dynamic_patch_tools.h"
 
-#include "window/launch.h"
 #include "platform/ansi.h"
 #include "platform/user_dialogs.h"
 #include "services/frm_listagem.h"
@@ -9,6 +8,7 @@
 #include "tools/dynamic_patches.h"
 #include "tools/frm_patch.h"
 #include "widgets/cmdx.h"
+#include "window/launch.h"
 
 #include <QApplication>
 #include <QLabel>

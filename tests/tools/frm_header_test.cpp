@@ -1,6 +1,5 @@
 #include "tools/frm_header.h"
 
-#include "window/launch.h"
 #include "cart/image_builders.h"
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
@@ -8,6 +7,7 @@
 #include "support/test_env.h"
 #include "tools/properties_commands.h"
 #include "widgets/cmdx.h"
+#include "window/launch.h"
 
 #include <QApplication>
 #include <QCheckBox>

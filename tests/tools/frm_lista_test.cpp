@@ -1,6 +1,5 @@
 #include "tools/frm_lista.h"
 
-#include "window/launch.h"
 #include "cart/image_builders.h"
 #include "platform/unzip_fixture.h"
 #include "platform/user_dialogs.h"
@@ -9,6 +8,7 @@
 #include "support/test_env.h"
 #include "tools/rom_list_generator.h"
 #include "widgets/cmdx.h"
+#include "window/launch.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,5 @@
 #include "tools/frm_prop.h"
 
-#include "window/launch.h"
-#include "window/launch_fixture.h"
 #include "cart/image_builders.h"
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
@@ -10,6 +8,8 @@
 #include "tools/properties_commands.h"
 #include "widgets/picture_box.h"
 #include "widgets/tab_strip.h"
+#include "window/launch.h"
+#include "window/launch_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,5 @@
 #include "tools/rom_tools.h"
 
-#include "window/launch.h"
 #include "cart/image_builders.h"
 #include "cart/rom_checksum.h"
 #include "cart/rom_layout.h"
@@ -10,6 +9,7 @@
 #include "services/frm_porcento.h"
 #include "support/test_env.h"
 #include "tools/kept_checksums.h"
+#include "window/launch.h"
 
 #include <QApplication>
 #include <QDir>

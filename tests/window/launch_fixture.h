@@ -1,8 +1,8 @@
 #pragma once
 
-#include "window/launch.h"
 #include "platform/user_dialogs.h"
 #include "support/test_env.h"
+#include "window/launch.h"
 
 #include <QByteArray>
 #include <QString>
