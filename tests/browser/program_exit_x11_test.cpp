@@ -4,7 +4,7 @@
 #include "sessions/launch_standins.h"
 #include "sessions/patch_journal.h"
 #include "support/test_env.h"
-#include "support/x11_atoms.h"
+#include "support/x11_connection.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -48,15 +48,7 @@ class TestDisplay
 public:
     explicit TestDisplay(const QByteArray& display)
     {
-        // The server may refuse a connection for a moment while other tests use it.
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            m_c = xcb_connect(display.constData(), nullptr);
-            if (!xcb_connection_has_error(m_c))
-                break;
-            xcb_disconnect(m_c);
-            m_c = nullptr;
-            QThread::msleep(40);
-        }
+        m_c = quillon::test::connectToDisplay(display);
         if (m_c)
             m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
     }

@@ -1,5 +1,5 @@
 #include "platform/window_titles.h"
-#include "support/x11_atoms.h"
+#include "support/x11_connection.h"
 
 #include "support/test_env.h"
 

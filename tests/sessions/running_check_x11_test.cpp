@@ -1,7 +1,7 @@
 // The running check on a real X server: windows made on the private test display, seen through
 // the window titles the check reads by default.
 #include "sessions/emulator_sessions.h"
-#include "support/x11_atoms.h"
+#include "support/x11_connection.h"
 #include "window/launch.h"
 
 #include <QDeadlineTimer>
@@ -47,15 +47,7 @@ public:
     ForeignWindow(const QByteArray& display, const char* property, const char* type,
                   const QByteArray& title)
     {
-        // The server may refuse a connection for a moment while other tests use it.
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            m_c = xcb_connect(display.constData(), nullptr);
-            if (!xcb_connection_has_error(m_c))
-                break;
-            xcb_disconnect(m_c);
-            m_c = nullptr;
-            QThread::msleep(40);
-        }
+        m_c = quillon::test::connectToDisplay(display);
         if (!m_c)
             return;
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
