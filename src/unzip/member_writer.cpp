@@ -39,8 +39,10 @@ private:
     int m_fd;
 };
 
-// errno of the last failure that errnoText described; the caller hands it on.
-thread_local int lastSystemError = 0;
+// errno of the last failure that errnoText described; the caller hands it on. The module is
+// called from one thread at a time, and a loaded module keeps no thread-local storage, which
+// leak checkers cannot follow through a library loaded at run time.
+int lastSystemError = 0;
 
 std::string errnoText(const char* what)
 {
