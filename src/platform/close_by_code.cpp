@@ -11,11 +11,17 @@ constexpr char kClosingByCode[] = "closingByCode";
 
 } // namespace
 
+void allowCloseByCode(QWidget* window)
+{
+    if (window)
+        window->setProperty(kClosingByCode, true);
+}
+
 void closeByCode(QWidget* window)
 {
     if (!window)
         return;
-    window->setProperty(kClosingByCode, true);
+    allowCloseByCode(window);
     window->close();
 }
 

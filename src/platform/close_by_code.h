@@ -6,6 +6,9 @@ class QWidget;
 // box or Alt+F4. Windows that refuse the user's close accept this one.
 namespace quillon::platform {
 
+// Marks window so that its next close counts as made by code (a close the end of the program
+// or of the desktop session is about to make).
+void allowCloseByCode(QWidget* window);
 // Marks window as closed by code and closes it.
 void closeByCode(QWidget* window);
 

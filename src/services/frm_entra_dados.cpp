@@ -78,8 +78,7 @@ void frmEntraDados::reject()
 
 void frmEntraDados::Unload()
 {
-    m_unloading = true;
-    close();
+    platform::closeByCode(this);
 }
 
 void frmEntraDados::closeEvent(QCloseEvent* event)
@@ -89,7 +88,7 @@ void frmEntraDados::closeEvent(QCloseEvent* event)
 
 void frmEntraDados::Form_QueryUnload(QCloseEvent* event)
 {
-    if (m_unloading || platform::isClosingByCode(this)) {
+    if (platform::isClosingByCode(this)) {
         event->accept();
         return;
     }

@@ -40,7 +40,6 @@ private:
     void Form_Activate();
     void Form_QueryUnload(QCloseEvent* event);
 
-    bool m_unloading = false;
     bool m_centred = false;
 };
 

@@ -52,7 +52,7 @@ frmPic::frmPic(QWidget* owner) : QWidget(owner ? owner : widgets::mainWindow(), 
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Picture1->installEventFilter(this);
     // The end of the program or of the desktop session closes the window too.
-    auto allowClose = [this] { m_closingByProgram = true; };
+    auto allowClose = [this] { platform::allowCloseByCode(this); };
     connect(qApp, &QCoreApplication::aboutToQuit, this, allowClose);
     connect(qApp, &QGuiApplication::commitDataRequest, this, allowClose);
     Form_Load();
@@ -134,8 +134,7 @@ void frmPic::Picture1_MouseDown(const QPoint& globalPos)
 
 void frmPic::Unload()
 {
-    m_closingByProgram = true;
-    close();
+    platform::closeByCode(this);
 }
 
 void frmPic::savePosition()
@@ -147,7 +146,7 @@ void frmPic::savePosition()
 void frmPic::closeEvent(QCloseEvent* event)
 {
     // The user cannot close the window; the program (Unload, its shut-down) can.
-    if (!m_closingByProgram && !platform::isClosingByCode(this)) {
+    if (!platform::isClosingByCode(this)) {
         event->ignore();
         return;
     }

@@ -38,7 +38,6 @@ private:
     QPoint defaultPosition() const;
     void savePosition();
 
-    bool m_closingByProgram = false;
     bool m_manualDrag = false;
     QPoint m_dragStart;
     QPoint m_windowStart;
