@@ -82,7 +82,6 @@ public:
     static constexpr int kPaneTop = 22;
 };
 
-using window::readOnlyMarker;
 using window::setReadOnlyMarker;
 
 } // namespace quillon::sessions
