@@ -4,7 +4,7 @@
 #include "cart/rom_layout.h"
 #include "cart/string_helpers.h"
 #include "platform/ansi.h"
-#include "platform/vb_string.h"
+#include "platform/text_rules.h"
 
 #include <cmath>
 #include <utility>
@@ -13,19 +13,19 @@ namespace quillon::cart {
 
 namespace {
 
-namespace vb = platform::vb;
+namespace text_rules = platform::text_rules;
 
 const QString kUnknown = QStringLiteral("Unknown");
 
 // The number value and the whole-number test on byte text; only ASCII digits matter.
 double val(const QByteArray& s)
 {
-    return vb::Val(QString::fromLatin1(s));
+    return text_rules::Val(QString::fromLatin1(s));
 }
 
 bool numeric(const QByteArray& s)
 {
-    return vb::IsNumeric(QString::fromLatin1(s));
+    return text_rules::IsNumeric(QString::fromLatin1(s));
 }
 
 QByteArray right(const QByteArray& s, qsizetype n)
@@ -65,18 +65,18 @@ QString specialPublisher(const QByteArray& s)
 // Where the licensee text starts, 1-based.
 qsizetype licenseeStart(const QByteArray& s)
 {
-    const qsizetype dash = vb::InStr(s, "T-");
+    const qsizetype dash = text_rules::InStr(s, "T-");
     if (dash > 0)
         return dash + 2;
-    const qsizetype t = vb::InStr(s, "T");
-    if (t > 0 && val(vb::Mid(s, t + 1)) != 0)
+    const qsizetype t = text_rules::InStr(s, "T");
+    if (t > 0 && val(text_rules::Mid(s, t + 1)) != 0)
         return t + 1;
     return 6;
 }
 
 QString publisherOf(const QByteArray& s)
 {
-    QByteArray p = vb::Trim(vb::Mid(s, licenseeStart(s), 3));
+    QByteArray p = text_rules::Trim(text_rules::Mid(s, licenseeStart(s), 3));
     const double number = val(p);
     if (number != 0) {
         const QString name = number == std::floor(number) ? licenseeName(int(number)) : QString();
@@ -88,10 +88,10 @@ QString publisherOf(const QByteArray& s)
         const QString special = specialPublisher(s);
         if (!special.isEmpty())
             return special;
-        p = vb::Trim(vb::Mid(s, 4, 5));
+        p = text_rules::Trim(text_rules::Mid(s, 4, 5));
     } else {
-        const qsizetype blank = vb::InStr(s, " ", 5);
-        p = vb::Trim(blank > 0 ? s.left(blank) : s);
+        const qsizetype blank = text_rules::InStr(s, " ", 5);
+        p = text_rules::Trim(blank > 0 ? s.left(blank) : s);
     }
     const QString code = fourLetterPublisher(upperAnsi(p));
     if (!code.isEmpty())
@@ -144,18 +144,19 @@ QString dateOf(const QByteArray& s)
     if (r == 4) {
         const qsizetype lastBlank = s.left(q - 1).lastIndexOf(' ') + 1;
         if (lastBlank == q - 5) {
-            year = vb::Mid(s, q - 4, 4);
-            month = vb::Mid(s, q + 1, 4);
+            year = text_rules::Mid(s, q - 4, 4);
+            month = text_rules::Mid(s, q + 1, 4);
             monthTaken = true;
         } else {
-            year = vb::Mid(s, q + 1, 4);
+            year = text_rules::Mid(s, q + 1, 4);
         }
-    } else if (r == 7 && val(vb::Mid(s, q + 1, 4)) > 0 && val(vb::Mid(s, q + 5, 3)) == 0) {
-        year = vb::Mid(s, q + 1, 4);
-        month = vb::Mid(s, q + 5, 3);
+    } else if (r == 7 && val(text_rules::Mid(s, q + 1, 4)) > 0 &&
+               val(text_rules::Mid(s, q + 5, 3)) == 0) {
+        year = text_rules::Mid(s, q + 1, 4);
+        month = text_rules::Mid(s, q + 5, 3);
         monthTaken = true;
     } else if (q > 4) {
-        year = vb::Mid(s, q - 4, 4);
+        year = text_rules::Mid(s, q - 4, 4);
     }
 
     year = upperAnsi(year);
@@ -164,7 +165,7 @@ QString dateOf(const QByteArray& s)
     if (!numeric(year) && year != "199X" && year != "19XX")
         year = numeric(right(year, 2)) ? "19" + right(year, 2) : QByteArray();
     if (!monthTaken)
-        month = vb::Mid(s, q + 1);
+        month = text_rules::Mid(s, q + 1);
     const QString yearText = year.isEmpty() ? kUnknown : platform::Ansi::toText(year);
     return monthName(month) + QStringLiteral(" of ") + yearText;
 }
@@ -239,7 +240,7 @@ QString licenseeName(int number)
 
 QString copyrightInfoOf(const QByteArray& field)
 {
-    const QByteArray s = vb::Trim(field);
+    const QByteArray s = text_rules::Trim(field);
     return publisherOf(s) + QStringLiteral(", ") + dateOf(s) + QStringLiteral(" (") +
            platform::Ansi::toText(s) + QLatin1Char(')');
 }

@@ -3,7 +3,7 @@
 #include "cart/rom_layout.h"
 #include "cart/string_helpers.h"
 #include "platform/ansi.h"
-#include "platform/vb_string.h"
+#include "platform/text_rules.h"
 
 #include <cstdlib>
 
@@ -80,7 +80,7 @@ QString unknownEntry(char c)
 
 QByteArray withoutNulsTrimmed(const QByteArray& field)
 {
-    return platform::vb::Trim(RemoveChar(field, '\0'));
+    return platform::text_rules::Trim(RemoveChar(field, '\0'));
 }
 
 // Big-endian two's complement of 4 bytes.
@@ -138,7 +138,7 @@ qint64 romSizeOf(const QByteArray& field)
 
 void sramRangeOf(const QByteArray& field, quint64& start, quint64& end)
 {
-    const QByteArray range = platform::vb::Trim(field);
+    const QByteArray range = platform::text_rules::Trim(field);
     start = BytesToNumber(range.left(4));
     end = BytesToNumber(range.mid(4, 4));
 }

@@ -1,7 +1,7 @@
 #include "cart/ranked_sort.h"
 
 #include "cart/string_helpers.h"
-#include "platform/vb_string.h"
+#include "platform/text_rules.h"
 
 #include <QHash>
 
@@ -133,7 +133,7 @@ void sortByCollationKeys(const std::vector<QStringList>& keys, std::vector<qsize
 
 qsizetype halfGap(qsizetype value)
 {
-    return platform::vb::RoundHalfEven(double(value) / 2.0);
+    return platform::text_rules::RoundHalfEven(double(value) / 2.0);
 }
 
 // Shell sort by rank: for each gap, passes over the array swap i and i + gap when the latter

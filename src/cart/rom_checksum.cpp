@@ -2,7 +2,7 @@
 
 #include "cart/rom_layout.h"
 #include "cart/split_set.h"
-#include "platform/vb_string.h"
+#include "platform/text_rules.h"
 
 #include <QByteArray>
 
@@ -102,8 +102,9 @@ private:
     void tell(qint64 nextPos, qint64 length, int volume)
     {
         if (m_onProgress && length > 0)
-            tellPercent(int(platform::vb::RoundHalfEven(double(nextPos) * 100.0 / double(length))),
-                        volume);
+            tellPercent(
+                int(platform::text_rules::RoundHalfEven(double(nextPos) * 100.0 / double(length))),
+                volume);
     }
 
     void tellPercent(int percent, int volume)

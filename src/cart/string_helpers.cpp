@@ -4,7 +4,7 @@
 
 #include "platform/ansi.h"
 #include "platform/seeded_random.h"
-#include "platform/vb_string.h"
+#include "platform/text_rules.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 
 #include "layout/lock_values.h"
 
+#include "platform/text_rules.h"
 #include "platform/user_dialogs.h"
-#include "platform/vb_string.h"
 #include "services/settings_store.h"
 #include "window/launch.h"
 
@@ -89,7 +89,7 @@ QString stored(const QString& name)
 
 int rounded(double v)
 {
-    return int(platform::vb::RoundHalfEven(v));
+    return int(platform::text_rules::RoundHalfEven(v));
 }
 
 } // namespace
@@ -278,7 +278,7 @@ int InterfaceSettings::centredLeftTwips() const
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenTwips =
         screen ? screen->geometry().width() * window::Launch::kTwipsPerPixel : 0;
-    return int(platform::vb::IntDiv(screenTwips - m_launch.formWidthTwips(), 2));
+    return int(platform::text_rules::IntDiv(screenTwips - m_launch.formWidthTwips(), 2));
 }
 
 int InterfaceSettings::centredTopTwips() const
@@ -286,7 +286,7 @@ int InterfaceSettings::centredTopTwips() const
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenTwips =
         screen ? screen->geometry().height() * window::Launch::kTwipsPerPixel : 0;
-    return int(platform::vb::IntDiv(screenTwips - m_launch.formHeightTwips(), 2));
+    return int(platform::text_rules::IntDiv(screenTwips - m_launch.formHeightTwips(), 2));
 }
 
 } // namespace quillon::layout

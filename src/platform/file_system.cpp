@@ -1,6 +1,6 @@
 #include "platform/file_system.h"
 
-#include "platform/vb_string.h"
+#include "platform/text_rules.h"
 
 #include <QFile>
 
@@ -35,7 +35,7 @@ bool FileOrDirExists(const QString& path, bool isFile)
 {
     int kind = entryKind(path);
     if (kind == 0)
-        kind = entryKind(vb::Trim(path));
+        kind = entryKind(text_rules::Trim(path));
     return isFile ? kind == 1 : kind == 2;
 }
 

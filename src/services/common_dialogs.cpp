@@ -2,8 +2,8 @@
 
 #include "platform/file_ops.h"
 #include "platform/process_folder.h"
+#include "platform/text_rules.h"
 #include "platform/user_dialogs.h"
-#include "platform/vb_string.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +13,7 @@ namespace quillon::services {
 namespace {
 
 using platform::FileDialogRequest;
-using platform::vb::Trim;
+using platform::text_rules::Trim;
 
 FileDialogRequest requestOf(const QString& title, const QString& filter, QWidget* owner,
                             const QString& folder)

@@ -4,7 +4,7 @@
 
 #include "cart/string_helpers.h"
 #include "platform/process_folder.h"
-#include "platform/vb_string.h"
+#include "platform/text_rules.h"
 #include "services/zip_access.h"
 #include "widgets/window_under_cursor.h"
 

@@ -3,8 +3,8 @@
 #include "cart/header_fields.h"
 #include "cart/rom_layout.h"
 #include "cart/split_set.h"
+#include "platform/text_rules.h"
 #include "platform/user_dialogs.h"
-#include "platform/vb_string.h"
 #include "services/frm_message.h"
 #include "services/settings_store.h"
 
@@ -36,7 +36,7 @@ bool sizeTestPasses(const QString& type, qint64 length)
 void showInvalidSizeWarning(const QString& entryName, QWidget* owner)
 {
     const QString key = entryName + kShutUpSuffix;
-    if (platform::vb::Val(GetSetting(kCartridgeSection, key, QStringLiteral("0"))) == 1)
+    if (platform::text_rules::Val(GetSetting(kCartridgeSection, key, QStringLiteral("0"))) == 1)
         return;
     ThreeButtonQuestion q;
     q.title = QStringLiteral("Warning!");

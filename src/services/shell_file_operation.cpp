@@ -2,8 +2,8 @@
 
 #include "cart/string_helpers.h"
 #include "platform/file_ops.h"
+#include "platform/text_rules.h"
 #include "platform/user_dialogs.h"
-#include "platform/vb_string.h"
 
 #include <QFileInfo>
 
@@ -56,7 +56,7 @@ void reportFailure(const FileOpResult& r, bool aborted, const QString& verb, con
         platform::MsgBox(QStringLiteral("Operation Failure!"), platform::kMsgCritical,
                          QStringLiteral("Contact the author!"));
     const QString name =
-        platform::vb::Mid(source, cart::InStrLast(source, QStringLiteral("/")) + 1);
+        platform::text_rules::Mid(source, cart::InStrLast(source, QStringLiteral("/")) + 1);
     platform::MsgBox(QStringLiteral("Error %1 %2!!!").arg(verb, name), platform::kMsgCritical);
 }
 

@@ -1,6 +1,6 @@
 #include "services/stored_numbers.h"
 
-#include "platform/vb_string.h"
+#include "platform/text_rules.h"
 
 #include <QLocale>
 
@@ -13,7 +13,7 @@ std::optional<int> readWhole(const QString& text, int low, int high)
     const std::optional<double> v = readSingle(text);
     if (!v)
         return std::nullopt;
-    const double r = double(platform::vb::RoundHalfEven(*v));
+    const double r = double(platform::text_rules::RoundHalfEven(*v));
     if (r < double(low) || r > double(high))
         return std::nullopt;
     return int(r);
@@ -21,7 +21,7 @@ std::optional<int> readWhole(const QString& text, int low, int high)
 
 std::optional<double> readSingle(const QString& text)
 {
-    const QString t = platform::vb::Trim(text);
+    const QString t = platform::text_rules::Trim(text);
     if (t.isEmpty())
         return std::nullopt;
     bool ok = false;
@@ -33,7 +33,7 @@ std::optional<double> readSingle(const QString& text)
 
 std::optional<bool> readBoolean(const QString& text)
 {
-    const QString t = platform::vb::Trim(text);
+    const QString t = platform::text_rules::Trim(text);
     if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         return true;
     if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)

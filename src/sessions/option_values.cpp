@@ -1,6 +1,6 @@
 #include "sessions/option_values.h"
 
-#include "platform/vb_string.h"
+#include "platform/text_rules.h"
 
 #include <QRegularExpression>
 
@@ -19,7 +19,7 @@ std::optional<qint64> toWhole(const QString& text)
     if (!ok || value > 1e12 || value < -1e12) {
         return std::nullopt;
     }
-    return platform::vb::RoundHalfEven(value);
+    return platform::text_rules::RoundHalfEven(value);
 }
 
 std::optional<qint64> inRange(std::optional<qint64> value, qint64 low, qint64 high)
@@ -52,7 +52,8 @@ std::optional<int> toCheckState(const QString& text)
 
 std::optional<quint8> leadingByte(const QString& text)
 {
-    const auto value = inRange(platform::vb::RoundHalfEven(platform::vb::Val(text)), 0, 255);
+    const auto value =
+        inRange(platform::text_rules::RoundHalfEven(platform::text_rules::Val(text)), 0, 255);
     return value ? std::optional<quint8>(quint8(*value)) : std::nullopt;
 }
 

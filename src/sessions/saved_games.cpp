@@ -1,7 +1,7 @@
 #include "sessions/saved_games.h"
 
 #include "platform/file_system.h"
-#include "platform/vb_string.h"
+#include "platform/text_rules.h"
 
 #include <QDir>
 #include <QRegularExpression>

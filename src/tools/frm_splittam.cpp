@@ -3,8 +3,8 @@
 #include "cart/rom_layout.h"
 #include "cart/split_set.h"
 #include "platform/binary_file.h"
+#include "platform/text_rules.h"
 #include "platform/user_dialogs.h"
-#include "platform/vb_string.h"
 #include "services/file_helpers.h"
 #include "services/frm_design.h"
 #include "widgets/cmdx.h"
@@ -175,8 +175,8 @@ void frmsplittam::tam_Click(int index)
 
 void frmsplittam::stepCustom(int delta)
 {
-    const double value = platform::vb::Val(Text1->text()) + delta;
-    Text1->setText(QString::number(platform::vb::RoundHalfEven(value)));
+    const double value = platform::text_rules::Val(Text1->text()) + delta;
+    Text1->setText(QString::number(platform::text_rules::RoundHalfEven(value)));
 }
 
 void frmsplittam::SpinUp_Click()
@@ -201,14 +201,14 @@ void frmsplittam::cmdOk_Click()
         ++index;
     if (index == kCustom) {
         // An empty or pasted text counts by the number it begins with (0 for none).
-        const double value = platform::vb::Val(Text1->text());
+        const double value = platform::text_rules::Val(Text1->text());
         if (value > kMaxCustomMbits) {
             platform::MsgBox(QStringLiteral("As the maximum ROM size for Genesis was 32 Megabits, "
                                             "there is no reason for a split with that size"),
                              platform::kMsgCritical);
             return;
         }
-        m_resultado = int(std::max<qint64>(INT_MIN, platform::vb::RoundHalfEven(value)));
+        m_resultado = int(std::max<qint64>(INT_MIN, platform::text_rules::RoundHalfEven(value)));
     } else {
         m_resultado = index + 1;
     }

@@ -1,7 +1,7 @@
 #include "tools/layout_conversion.h"
 
 #include "cart/rom_layout.h"
-#include "platform/vb_string.h"
+#include "platform/text_rules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -168,7 +168,7 @@ int percentOf(double done, double whole)
 {
     if (whole <= 0)
         return 100;
-    return int(std::min<qint64>(100, platform::vb::RoundHalfEven(done / whole * 100.0)));
+    return int(std::min<qint64>(100, platform::text_rules::RoundHalfEven(done / whole * 100.0)));
 }
 
 QString writeError(const platform::BinaryFile& target)

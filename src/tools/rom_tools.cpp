@@ -3,8 +3,8 @@
 
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
+#include "platform/text_rules.h"
 #include "platform/user_dialogs.h"
-#include "platform/vb_string.h"
 #include "services/common_dialogs.h"
 #include "services/file_helpers.h"
 #include "services/frm_porcento.h"
@@ -128,7 +128,7 @@ bool RomTools::OpenConversionFiles(const QString& extension, BinaryFile& source,
         const QString chosen = services::ShowSaveDialog(
             QStringLiteral("Choose a ROM filename"), filter, &m_launch, extension, QString(),
             services::SaveChoice::DeleteExisting, sourcePath);
-        if (platform::vb::Trim(chosen).isEmpty()) {
+        if (platform::text_rules::Trim(chosen).isEmpty()) {
             source.close();
             return false;
         }

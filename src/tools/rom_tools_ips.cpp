@@ -1,6 +1,6 @@
 #include "platform/binary_file.h"
+#include "platform/text_rules.h"
 #include "platform/user_dialogs.h"
-#include "platform/vb_string.h"
 #include "services/common_dialogs.h"
 #include "tools/ips_patch.h"
 #include "tools/rom_tools.h"
@@ -54,7 +54,7 @@ QString choosePatchName(QWidget* owner, const QString& proposed)
     r.defaultSuffix = services::DefaultExtension(kIpsFilter);
     r.confirmOverwrite = true;
     r.owner = owner;
-    return platform::vb::Trim(platform::dialogs().saveFile(r));
+    return platform::text_rules::Trim(platform::dialogs().saveFile(r));
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "widgets/tab_strip.h"
 
-#include "platform/vb_string.h"
+#include "platform/text_rules.h"
 #include "widgets/picture_box.h"
 
 namespace quillon::widgets {
 
-namespace vb = platform::vb;
+namespace text_rules = platform::text_rules;
 
 cTab::cTab() : m_tabs(1) {}
 
@@ -27,13 +27,13 @@ void cTab::caption(const QString& captions)
     m_tabs.resize(size_t(m_count) + 1);
     const QStringList pieces = m_captions.split(QLatin1Char('|'));
     for (qint16 i = 0; i <= m_count; ++i) {
-        m_tabs[size_t(i)].caption = vb::Trim(pieces.value(i));
+        m_tabs[size_t(i)].caption = text_rules::Trim(pieces.value(i));
     }
 }
 
 qint16 cTab::CountSeparators(QString& text, const QString& separator)
 {
-    text = vb::Trim(text);
+    text = text_rules::Trim(text);
     return qint16(text.count(separator));
 }
 

@@ -2,8 +2,8 @@
 
 #include "cart/rom_layout.h"
 #include "platform/system_colors.h"
+#include "platform/text_rules.h"
 #include "platform/user_dialogs.h"
-#include "platform/vb_string.h"
 #include "services/file_types.h"
 #include "services/settings_store.h"
 #include "widgets/caption_fit.h"

@@ -3,8 +3,8 @@
 
 #include "platform/close_by_code.h"
 #include "platform/process_folder.h"
+#include "platform/text_rules.h"
 #include "platform/user_dialogs.h"
-#include "platform/vb_string.h"
 #include "services/settings_store.h"
 #include "services/stored_numbers.h"
 #include "services/zip_access.h"
@@ -326,9 +326,9 @@ int Launch::formHeightTwips() const
 void Launch::setFormSizeTwips(int width, int height)
 {
     const int clientWidth =
-        std::max(1, int(platform::vb::IntDiv(width, kTwipsPerPixel)) - kFrameWidthPx);
+        std::max(1, int(platform::text_rules::IntDiv(width, kTwipsPerPixel)) - kFrameWidthPx);
     const int clientHeight =
-        std::max(1, int(platform::vb::IntDiv(height, kTwipsPerPixel)) - kFrameHeightPx);
+        std::max(1, int(platform::text_rules::IntDiv(height, kTwipsPerPixel)) - kFrameHeightPx);
     resize(clientWidth, clientHeight + menuBarAllowance());
 }
 
@@ -344,8 +344,8 @@ int Launch::formTopTwips() const
 
 void Launch::moveFormTwips(double left, double top)
 {
-    move(int(platform::vb::RoundHalfEven(left / kTwipsPerPixel)),
-         int(platform::vb::RoundHalfEven(top / kTwipsPerPixel)));
+    move(int(platform::text_rules::RoundHalfEven(left / kTwipsPerPixel)),
+         int(platform::text_rules::RoundHalfEven(top / kTwipsPerPixel)));
 }
 
 // ---------------------------------------------------------------- resize and tray

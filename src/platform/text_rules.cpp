@@ -1,13 +1,12 @@
-#include "platform/vb_string.h"
+#include "platform/text_rules.h"
 
 #include <cmath>
 
-namespace quillon::platform::vb {
+namespace quillon::platform::text_rules {
 
 namespace {
 
-template <typename S>
-S trimBlanks(const S& s, bool left, bool right)
+template <typename S> S trimBlanks(const S& s, bool left, bool right)
 {
     qsizetype begin = 0;
     qsizetype end = s.size();
@@ -22,8 +21,7 @@ S trimBlanks(const S& s, bool left, bool right)
     return s.mid(begin, end - begin);
 }
 
-template <typename S>
-S midOf(const S& s, qsizetype start, qsizetype length)
+template <typename S> S midOf(const S& s, qsizetype start, qsizetype length)
 {
     if (start < 1)
         start = 1;
@@ -36,10 +34,22 @@ S midOf(const S& s, qsizetype start, qsizetype length)
 
 } // namespace
 
-QString Trim(const QString& s) { return trimBlanks(s, true, true); }
-QString LTrim(const QString& s) { return trimBlanks(s, true, false); }
-QString RTrim(const QString& s) { return trimBlanks(s, false, true); }
-QByteArray Trim(const QByteArray& s) { return trimBlanks(s, true, true); }
+QString Trim(const QString& s)
+{
+    return trimBlanks(s, true, true);
+}
+QString LTrim(const QString& s)
+{
+    return trimBlanks(s, true, false);
+}
+QString RTrim(const QString& s)
+{
+    return trimBlanks(s, false, true);
+}
+QByteArray Trim(const QByteArray& s)
+{
+    return trimBlanks(s, true, true);
+}
 
 QString Mid(const QString& s, qsizetype start, qsizetype length)
 {
@@ -140,4 +150,4 @@ bool IsNumeric(const QString& s)
     return true;
 }
 
-} // namespace quillon::platform::vb
+} // namespace quillon::platform::text_rules

@@ -6,7 +6,7 @@
 // String and number rules that stored data and the image model rely on: how texts are trimmed,
 // cut, searched and read as numbers.
 // Positions are 1-based; nothing here throws or reads past an end.
-namespace quillon::platform::vb {
+namespace quillon::platform::text_rules {
 
 // Blanks (0x20) only: tabs, CR and LF stay.
 QString Trim(const QString& s);
@@ -38,4 +38,4 @@ double Val(const QString& s);
 // The text, blanks trimmed at both ends, is one or more decimal digits and nothing else.
 bool IsNumeric(const QString& s);
 
-} // namespace quillon::platform::vb
+} // namespace quillon::platform::text_rules

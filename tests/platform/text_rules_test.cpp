@@ -1,10 +1,10 @@
-#include "platform/vb_string.h"
+#include "platform/text_rules.h"
 
 #include <gtest/gtest.h>
 
-using namespace quillon::platform::vb;
+using namespace quillon::platform::text_rules;
 
-TEST(VbString, TrimRemovesBlanksOnly)
+TEST(TextRules, TrimRemovesBlanksOnly)
 {
     EXPECT_EQ(Trim(QString("  a b  ")), QString("a b"));
     EXPECT_EQ(Trim(QString("\ta\r\n")), QString("\ta\r\n"));
@@ -14,7 +14,7 @@ TEST(VbString, TrimRemovesBlanksOnly)
     EXPECT_EQ(Trim(QByteArray("   ")), QByteArray());
 }
 
-TEST(VbString, MidLeftRightNeverThrow)
+TEST(TextRules, MidLeftRightNeverThrow)
 {
     EXPECT_EQ(Mid(QString("abcdef"), 2, 3), QString("bcd"));
     EXPECT_EQ(Mid(QString("abc"), 3), QString("c"));
@@ -27,7 +27,7 @@ TEST(VbString, MidLeftRightNeverThrow)
     EXPECT_EQ(Right(QString("abc"), 2), QString("bc"));
 }
 
-TEST(VbString, InStr)
+TEST(TextRules, InStr)
 {
     EXPECT_EQ(InStr(QString("a.b.c"), QString(".")), 2);
     EXPECT_EQ(InStr(QString("a.b.c"), QString("."), 3), 4);
@@ -39,7 +39,7 @@ TEST(VbString, InStr)
     EXPECT_EQ(InStrRev(QString("abc"), QString()), 0);
 }
 
-TEST(VbString, IntegerDivisionAndRounding)
+TEST(TextRules, IntegerDivisionAndRounding)
 {
     EXPECT_EQ(IntDiv(7, 2), 3);
     EXPECT_EQ(IntDiv(-7, 2), -3);
@@ -48,7 +48,7 @@ TEST(VbString, IntegerDivisionAndRounding)
         EXPECT_EQ(RoundHalfEven(in), out) << in;
 }
 
-TEST(VbString, ValAndIsNumeric)
+TEST(TextRules, ValAndIsNumeric)
 {
     EXPECT_EQ(Val(QString("50 ")), 50);
     EXPECT_EQ(Val(QString("SEGA")), 0);
