@@ -117,10 +117,15 @@ QString GetShortPath(const QString& longPath)
 
 qint64 GetDiskFreeBytes(const QString& root)
 {
-    const QStorageInfo storage = storageOf(root);
+    return std::max<qint64>(0, FreeBytesIn(root));
+}
+
+qint64 FreeBytesIn(const QString& path)
+{
+    const QStorageInfo storage = storageOf(path);
     if (!storage.isValid() || !storage.isReady())
-        return 0;
-    return std::max<qint64>(0, storage.bytesAvailable());
+        return -1;
+    return storage.bytesAvailable();
 }
 
 qint64 GetClusterSize(const QString& path)

@@ -29,6 +29,8 @@ QString GetShortPath(const QString& longPath);
 
 // Free bytes for the user on the file system holding root; 0 when it cannot be asked.
 qint64 GetDiskFreeBytes(const QString& root);
+// The same for the file system holding path; -1 when it cannot be asked.
+qint64 FreeBytesIn(const QString& path);
 // The allocation unit of the file system holding path, in bytes; 0 when it cannot be asked.
 qint64 GetClusterSize(const QString& path);
 

@@ -3,12 +3,12 @@
 #include "cart/string_helpers.h"
 #include "platform/unzip_library.h"
 #include "platform/user_dialogs.h"
+#include "services/file_helpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPointer>
-#include <QStorageInfo>
 
 #include <QHash>
 
@@ -93,12 +93,7 @@ std::function<qint64(const QString&)>& freeSpaceQuery()
 
 qint64 freeBytesOf(const QString& folder)
 {
-    if (freeSpaceQuery())
-        return freeSpaceQuery()(folder);
-    const QStorageInfo storage(folder);
-    if (!storage.isValid() || !storage.isReady())
-        return -1;
-    return storage.bytesAvailable();
+    return freeSpaceQuery() ? freeSpaceQuery()(folder) : FreeBytesIn(folder);
 }
 
 const QString kNoLibraryNotice = QStringLiteral(
