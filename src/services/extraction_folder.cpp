@@ -13,6 +13,26 @@
 
 namespace quillon::services {
 
+namespace {
+
+// Deletes the folders below folder that are empty, deepest first, then folder itself when it is
+// empty then; a folder that still holds something (an emulator's saves) stays.
+void removeEmptyFolders(const QString& folder)
+{
+    QStringList folders;
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders << it.next();
+    std::sort(folders.begin(), folders.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& inner : std::as_const(folders))
+        QDir().rmdir(inner);
+    QDir().rmdir(folder);
+}
+
+} // namespace
+
 bool ExtractionFolder::create(const QString& temp)
 {
     QTemporaryDir folder(GetCurrentFolder(temp) + QStringLiteral("quillon-XXXXXX"));
@@ -22,6 +42,12 @@ bool ExtractionFolder::create(const QString& temp)
     m_path = folder.path();
     m_files.clear();
     return true;
+}
+
+void ExtractionFolder::adopt(const QString& folder, const QStringList& files)
+{
+    m_path = folder;
+    m_files = files;
 }
 
 QString ExtractionFolder::path() const
@@ -77,20 +103,6 @@ QStringList ExtractionFolder::remove()
         return failed;
     removeEmptyFolders(m_path);
     return failed;
-}
-
-bool removeEmptyFolders(const QString& folder)
-{
-    QStringList folders;
-    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        folders << it.next();
-    std::sort(folders.begin(), folders.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    for (const QString& inner : std::as_const(folders))
-        QDir().rmdir(inner);
-    return QDir().rmdir(folder);
 }
 
 } // namespace quillon::services

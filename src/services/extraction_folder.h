@@ -16,6 +16,9 @@ class ExtractionFolder
 public:
     // Makes the folder inside temp, an existing folder; false when it cannot be made.
     bool create(const QString& temp);
+    // Takes over folder (without a trailing "/") and the files recorded for it, such as those
+    // a launch that ended without its clean-up left behind.
+    void adopt(const QString& folder, const QStringList& files);
     bool isValid() const { return !m_path.isEmpty(); }
     // The folder, ending in "/"; empty before create.
     QString path() const;
@@ -37,10 +40,5 @@ private:
     QString m_path; // without a trailing "/"
     QStringList m_files;
 };
-
-// Deletes the folders below folder that are empty, deepest first, then folder itself when it is
-// empty then; a folder that still holds something (an emulator's saves) stays. True when folder
-// went.
-bool removeEmptyFolders(const QString& folder);
 
 } // namespace quillon::services

@@ -196,13 +196,15 @@ bool deleteLeftExtracted(const LaunchRecord& r)
 {
     if (r.privateFolder.isEmpty() || !QFileInfo(r.privateFolder).isDir())
         return false;
+    QStringList inside;
     for (const QString& path : r.files) {
-        if (!isInside(path, r.privateFolder) || !QFileInfo(path).isFile())
-            continue;
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QFile::remove(path);
+        if (isInside(path, r.privateFolder) && QFileInfo(path).isFile())
+            inside << path;
     }
-    return services::removeEmptyFolders(r.privateFolder);
+    services::ExtractionFolder left;
+    left.adopt(r.privateFolder, inside);
+    left.remove();
+    return !QFileInfo::exists(r.privateFolder);
 }
 
 } // namespace
