@@ -5,6 +5,7 @@
 #include "platform/binary_file.h"
 #include "platform/file_system.h"
 #include "platform/user_dialogs.h"
+#include "services/extraction_folder.h"
 #include "services/file_helpers.h"
 #include "services/frm_listagem.h"
 #include "services/registry_access.h"
@@ -132,11 +133,9 @@ void Favorites::runFromZip(const QString& name, const QString& archive, const QS
         askRemoval(name);
         return;
     }
-    const QString temp = services::GetSetting(QStringLiteral("Settings"), QStringLiteral("temp"));
-    if (temp.isEmpty() || !platform::FileOrDirExists(temp, false)) {
-        MsgBox(QStringLiteral("You must set a temporary folder (in 'Options' menu) in order to "
-                              "use ZIP files!"),
-               platform::kMsgCritical);
+    const QString temp = services::ZipTempFolder();
+    if (temp.isEmpty()) {
+        MsgBox(services::kNoTempFolderNotice, platform::kMsgCritical);
         return;
     }
     QTemporaryDir scratch(services::GetCurrentFolder(temp) + QStringLiteral("quillon-XXXXXX"));

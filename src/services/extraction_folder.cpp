@@ -1,6 +1,7 @@
 #include "services/extraction_folder.h"
 
 #include "services/file_helpers.h"
+#include "services/settings_store.h"
 #include "services/zip_access.h"
 
 #include <QDir>
@@ -32,6 +33,12 @@ void removeEmptyFolders(const QString& folder)
 }
 
 } // namespace
+
+QString ZipTempFolder()
+{
+    const QString temp = GetSetting(QStringLiteral("Settings"), QStringLiteral("temp"));
+    return FileOrDirExists(temp, false) ? temp : QString();
+}
 
 bool ExtractionFolder::create(const QString& temp)
 {

@@ -7,6 +7,14 @@
 
 namespace quillon::services {
 
+// What a ZIP command says when no temporary folder is set.
+inline const QString kNoTempFolderNotice = QStringLiteral(
+    "You must set a temporary folder (in 'Options' menu) in order to use ZIP files!");
+
+// The temporary folder the settings name for ZIP work; empty when none is set or it is not an
+// existing folder.
+QString ZipTempFolder();
+
 // A fresh folder of the program's own inside the temporary folder, for members extracted from a
 // ZIP archive. It records every file extracted into it; removal deletes exactly those, the
 // folders they brought and then itself when nothing else is left in it. A file that lay in the

@@ -183,11 +183,9 @@ void LaunchSequence::CmdLaunch_Click()
 bool LaunchSequence::extractMember(LaunchSession& s, const QString& archive, const QString& member,
                                    int occurrence)
 {
-    const QString temp = services::GetSetting(kSectionSettings, QStringLiteral("temp"));
-    if (temp.isEmpty() || !platform::FileOrDirExists(temp, false)) {
-        MsgBox(QStringLiteral("You must set a temporary folder (in 'Options' menu) in order to "
-                              "use ZIP files!"),
-               kMsgCritical);
+    const QString temp = services::ZipTempFolder();
+    if (temp.isEmpty()) {
+        MsgBox(services::kNoTempFolderNotice, kMsgCritical);
         return false;
     }
     if (!s.extraction.create(temp)) {

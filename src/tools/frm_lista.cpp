@@ -598,13 +598,10 @@ void frmLista::Command2_Click()
     const auto removeCopies = qScopeGuard([&extraction] { extraction.remove(); });
     QString folder = services::GetCurrentFolder(m_launch.Diret());
     if (zipMode) {
-        const QString temp =
-            services::GetSetting(QStringLiteral("Settings"), QStringLiteral("temp"));
-        if (!services::FileOrDirExists(temp, false)) {
+        const QString temp = services::ZipTempFolder();
+        if (temp.isEmpty()) {
             wait.reset();
-            MsgBox(QStringLiteral("You must set a temporary folder (in 'Options' menu) in order "
-                                  "to use ZIP files!"),
-                   platform::kMsgCritical);
+            MsgBox(services::kNoTempFolderNotice, platform::kMsgCritical);
             return;
         }
         if (!extraction.create(temp)) {

@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "platform/user_dialogs.h"
 #include "services/common_dialogs.h"
+#include "services/extraction_folder.h"
 #include "services/file_helpers.h"
 #include "services/settings_store.h"
 #include "services/zip_access.h"
@@ -17,16 +18,12 @@ namespace quillon::window {
 
 using platform::MsgBox;
 using services::GetCurrentFolder;
-using services::GetSetting;
 using services::IsZipArchive;
 using services::SaveSetting;
 
 namespace {
 
 const QString kSettings = QStringLiteral("Settings");
-const QString kTempFolderNotice = QStringLiteral(
-    "You must set a temporary folder (in 'Options' menu) in order to use ZIP files!");
-
 QString blanksRemoved(const QString& s)
 {
     return cart::RemoveChar(s, QLatin1Char(' '));
@@ -262,8 +259,8 @@ void Launch::mnu_openzip_Click()
         return;
     }
     setDiret(archive);
-    if (!platform::FileOrDirExists(GetSetting(kSettings, QStringLiteral("temp")), false))
-        MsgBox(kTempFolderNotice, platform::kMsgExclamation);
+    if (services::ZipTempFolder().isEmpty())
+        MsgBox(services::kNoTempFolderNotice, platform::kMsgExclamation);
     AddRecentDir(archive);
 }
 
