@@ -32,6 +32,12 @@ void removeEmptyFolders(const QString& folder)
     QDir().rmdir(folder);
 }
 
+// What an extraction answers before the folder is made.
+ZipExtraction folderMissing(const QString& member)
+{
+    return {ZipFailure::WriteFailed, QStringLiteral("Error extracting %1!").arg(member)};
+}
+
 } // namespace
 
 QString ZipTempFolder()
@@ -66,13 +72,36 @@ ZipExtraction ExtractionFolder::extractMember(const QString& archive, const QStr
                                               int occurrence)
 {
     if (!isValid())
-        return {ZipFailure::WriteFailed, QStringLiteral("Error extracting %1!").arg(member)};
+        return folderMissing(member);
     const ZipExtraction extracted = ExtractZipMember(archive, member, path(), occurrence);
-    const QString file = path() + member;
-    if (QFileInfo(file).isFile() && !m_files.contains(file))
-        m_files << file;
-    recordExtracted();
+    recordMember(member);
     return extracted;
+}
+
+void ExtractionFolder::extractMembers(const QString& archive, const QStringList& members,
+                                      const std::function<bool(const ZipExtraction&)>& goOn)
+{
+    if (!isValid()) {
+        if (!members.isEmpty())
+            goOn(folderMissing(members[0]));
+        return;
+    }
+    ExtractZipMembers(archive, members, path(),
+                      [&](const QString& member, const ZipExtraction& extracted) {
+                          recordMember(member);
+                          return goOn(extracted);
+                      });
+}
+
+void ExtractionFolder::recordMember(const QString& member)
+{
+    // A member found under another letter case is written under its own name: the folder tells.
+    const QString file = path() + member;
+    if (!QFileInfo(file).isFile()) {
+        recordExtracted();
+    } else if (!m_files.contains(file)) {
+        m_files << file;
+    }
 }
 
 void ExtractionFolder::recordExtracted()

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace quillon::services {
 
 // What a ZIP command says when no temporary folder is set.
@@ -34,6 +36,10 @@ public:
     // Extracts the occurrence-th member of that name as path() + member and records what it
     // wrote; the result says why when nothing was extracted.
     ZipExtraction extractMember(const QString& archive, const QString& member, int occurrence = 1);
+    // Extracts each of members (the first of each name) the same way, listing the archive once;
+    // goOn hears each result and answers whether to go on.
+    void extractMembers(const QString& archive, const QStringList& members,
+                        const std::function<bool(const ZipExtraction&)>& goOn);
     // Records the files now in the folder that are not recorded yet, after an extraction made
     // by other means (such as the further volumes of a split set).
     void recordExtracted();
@@ -45,6 +51,9 @@ public:
     QStringList remove();
 
 private:
+    // Records what extracting member wrote.
+    void recordMember(const QString& member);
+
     QString m_path; // without a trailing "/"
     QStringList m_files;
 };

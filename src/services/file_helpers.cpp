@@ -164,12 +164,17 @@ QString ExtractSplitVolumes(const QString& file, const QString& folder, const QS
     const QString name = !inside.isEmpty() && file.startsWith(inside) ? file.mid(inside.size())
                                                                       : platform::fileNameOf(file);
     const QString base = name.left(cart::InStrLast(name, QStringLiteral(".")));
-    for (int k = 2; k <= kLastSplitVolume; ++k) {
-        const ZipExtraction volume = ExtractZipMember(archive, base + QString::number(k), folder);
-        if (!volume.ok())
-            return volume.failure == ZipFailure::NotFound ? QString() : volume.message;
-    }
-    return {};
+    QStringList volumes;
+    for (int k = 2; k <= kLastSplitVolume; ++k)
+        volumes << base + QString::number(k);
+    QString failure;
+    ExtractZipMembers(archive, volumes, folder,
+                      [&failure](const QString&, const ZipExtraction& volume) {
+                          if (!volume.ok() && volume.failure != ZipFailure::NotFound)
+                              failure = volume.message;
+                          return volume.ok();
+                      });
+    return failure;
 }
 
 bool IsKeyPressed(int virtualKey)

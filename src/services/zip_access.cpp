@@ -328,24 +328,13 @@ ZipExtraction extractionFailure(long result, const QString& archive, const QStri
     }
 }
 
-} // namespace
-
-bool UnzipFiles(const QString& archive, const QString& patterns, const QString& folder,
-                bool extract, bool addToList, QString* unreadable)
-{
-    const long result =
-        runUnzip(archive, patterns.split(QLatin1Char(';')), folder, extract, addToList);
-    if (unreadable)
-        *unreadable = unreadableFor(result, archive);
-    return result <= 0;
-}
-
-ZipExtraction ExtractZipMember(const QString& archive, const QString& member, const QString& folder,
-                               int occurrence)
+// Extracts one member of an archive whose listing (the library's result and the members) is at
+// hand.
+ZipExtraction extractListed(const QString& archive, long listed,
+                            const std::vector<ListedMember>& members, const QString& member,
+                            const QString& folder, int occurrence)
 {
     occurrence = std::max(occurrence, 1);
-    std::vector<ListedMember> members;
-    const long listed = listAllMembers(archive, members);
     if (listed == platform::kUnzipNotLoaded)
         return failed(ZipFailure::NoLibrary, kNoLibraryNotice);
     const ListedMember* found = findMember(members, member, occurrence);
@@ -369,6 +358,39 @@ ZipExtraction ExtractZipMember(const QString& archive, const QString& member, co
     if (result <= 0)
         return {};
     return extractionFailure(result, archive, member);
+}
+
+} // namespace
+
+bool UnzipFiles(const QString& archive, const QString& patterns, const QString& folder,
+                bool extract, bool addToList, QString* unreadable)
+{
+    const long result =
+        runUnzip(archive, patterns.split(QLatin1Char(';')), folder, extract, addToList);
+    if (unreadable)
+        *unreadable = unreadableFor(result, archive);
+    return result <= 0;
+}
+
+ZipExtraction ExtractZipMember(const QString& archive, const QString& member, const QString& folder,
+                               int occurrence)
+{
+    std::vector<ListedMember> members;
+    const long listed = listAllMembers(archive, members);
+    return extractListed(archive, listed, members, member, folder, occurrence);
+}
+
+void ExtractZipMembers(const QString& archive, const QStringList& members, const QString& folder,
+                       const std::function<bool(const QString&, const ZipExtraction&)>& goOn)
+{
+    if (members.isEmpty())
+        return;
+    std::vector<ListedMember> listing;
+    const long listed = listAllMembers(archive, listing);
+    for (const QString& member : members) {
+        if (!goOn(member, extractListed(archive, listed, listing, member, folder, 1)))
+            return;
+    }
 }
 
 bool ZipExtractMember(const QString& archive, const QString& member, const QString& folder)
@@ -396,11 +418,9 @@ bool ZipListMembers(const QString& archive, const QString& patterns, QStringList
 {
     names.clear();
     collectedNames = &names;
-    const long result = runUnzip(archive, patterns.split(QLatin1Char(';')), QString(), false, true);
+    const bool ok = UnzipFiles(archive, patterns, QString(), false, true, unreadable);
     collectedNames = nullptr;
-    if (unreadable)
-        *unreadable = unreadableFor(result, archive);
-    return result <= 0;
+    return ok;
 }
 
 long CallUnzipDll(const QString& archive, const QString& folder, int listOnly, long includeCount,

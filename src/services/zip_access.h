@@ -50,7 +50,13 @@ struct ZipExtraction
 // before anything is written. Shows nothing: the caller shows the message.
 ZipExtraction ExtractZipMember(const QString& archive, const QString& member, const QString& folder,
                                int occurrence = 1);
-// The same, answering only whether the file was written.
+// Extracts each of members in turn as ExtractZipMember does (the first member of each name),
+// listing the archive once for all of them; goOn hears each member's result and answers whether
+// to go on.
+void ExtractZipMembers(
+    const QString& archive, const QStringList& members, const QString& folder,
+    const std::function<bool(const QString& member, const ZipExtraction&)>& goOn);
+// The same as ExtractZipMember, answering only whether the file was written.
 bool ZipExtractMember(const QString& archive, const QString& member, const QString& folder);
 
 // Where a free-space figure comes from: bytes available in folder, -1 when unknown (no check is

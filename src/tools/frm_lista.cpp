@@ -642,17 +642,18 @@ void frmLista::Command2_Click()
 // leaves no copy and so counts as no image, but a disk that cannot take a member stops the list.
 bool frmLista::extractMembers(services::ExtractionFolder& extraction, QString& failure)
 {
-    const QString archive = m_launch.Diret();
-    for (int i = 0; i < m_launch.List1->count(); ++i) {
-        const services::ZipExtraction extracted =
-            extraction.extractMember(archive, m_launch.List1->item(i)->text());
-        if (extracted.failure == services::ZipFailure::NoSpace ||
-            extracted.failure == services::ZipFailure::WriteFailed) {
-            failure = extracted.message;
-            return false;
-        }
-    }
-    return true;
+    QStringList members;
+    for (int i = 0; i < m_launch.List1->count(); ++i)
+        members << m_launch.List1->item(i)->text();
+    failure.clear();
+    extraction.extractMembers(m_launch.Diret(), members,
+                              [&failure](const services::ZipExtraction& extracted) {
+                                  if (extracted.failure == services::ZipFailure::NoSpace ||
+                                      extracted.failure == services::ZipFailure::WriteFailed)
+                                      failure = extracted.message;
+                                  return failure.isEmpty();
+                              });
+    return failure.isEmpty();
 }
 
 // The entries of the images of the list, in list order. An entry that cannot be opened counts
