@@ -179,8 +179,7 @@ void frmPorcento::cmdOk_Click()
 
 void frmPorcento::Unload()
 {
-    m_unloading = true;
-    close();
+    platform::closeByCode(this);
 }
 
 void frmPorcento::reject()
@@ -191,7 +190,7 @@ void frmPorcento::reject()
 
 void frmPorcento::closeEvent(QCloseEvent* event)
 {
-    if (m_unloading || platform::isClosingByCode(this)) {
+    if (platform::isClosingByCode(this)) {
         event->accept();
         return;
     }
@@ -200,7 +199,7 @@ void frmPorcento::closeEvent(QCloseEvent* event)
         return;
     }
     // From 100 on, a close is the OK button.
-    m_unloading = true;
+    platform::allowCloseByCode(this);
     event->accept();
     if (m_enableMainWindow)
         m_enableMainWindow();

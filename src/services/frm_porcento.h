@@ -66,7 +66,6 @@ private:
     QRect m_textRect;
     int m_percent = -1;
     int m_draws = 0;
-    bool m_unloading = false;
     bool m_centred = false;
 };
 
