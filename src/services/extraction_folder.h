@@ -32,6 +32,8 @@ public:
     bool isValid() const { return !m_path.isEmpty(); }
     // The folder, ending in "/"; empty before create.
     QString path() const;
+    // The same without the "/".
+    const QString& folder() const { return m_path; }
 
     // Extracts the occurrence-th member of that name as path() + member and records what it
     // wrote; the result says why when nothing was extracted.

@@ -45,17 +45,11 @@ bool paneShown(const QWidget* pane)
     return pane && !pane->isHidden();
 }
 
-// The extraction folder without its trailing "/", as the journal names it.
-QString journalFolder(const services::ExtractionFolder& extraction)
-{
-    return extraction.path().chopped(1);
-}
-
 // A start after a crash deletes what the journal lists for this launch.
 void journalExtracted(LaunchSession& s)
 {
     if (s.journal)
-        s.journal->recordExtracted(journalFolder(s.extraction), s.extraction.files());
+        s.journal->recordExtracted(s.extraction.folder(), s.extraction.files());
 }
 
 } // namespace
@@ -198,8 +192,7 @@ bool LaunchSequence::extractMember(LaunchSession& s, const QString& archive, con
     // Recorded before anything is extracted. A launch whose record cannot be written still
     // runs: its normal clean-up deletes the copies, only a crash would leave them.
     s.journal = std::make_unique<PatchJournal>();
-    if (!s.journal->open() ||
-        !s.journal->recordExtracted(journalFolder(s.extraction), {s.imagePath})) {
+    if (!s.journal->open() || !s.journal->recordExtracted(s.extraction.folder(), {s.imagePath})) {
         s.journal->remove();
         s.journal.reset();
     }
@@ -291,8 +284,7 @@ bool LaunchSequence::applyDynamicPatches(LaunchSession& s, const QString& entry)
         return true;
     if (s.zipMode) {
         // The private copy goes with its folder, which the launch's record already names.
-        s.applied = planPatches(s.image, patches);
-        writePatches(s.image, s.applied);
+        writePatches(s.image, planPatches(s.image, patches));
         return true;
     }
     s.image.close();
@@ -303,7 +295,6 @@ bool LaunchSequence::applyDynamicPatches(LaunchSession& s, const QString& entry)
         MsgBox(journalError(), kMsgCritical);
         return false;
     }
-    s.applied = s.journal->applied();
     return true;
 }
 

@@ -48,8 +48,6 @@ public:
     // The hand-over of a non-image to its program keeps the extracted copy.
     bool keepExtracted = false;
     platform::BinaryFile image;
-    // The patches written into the image (outside ZIP mode through the image's shared journal).
-    QList<AppliedPatch> applied;
     // This launch's record: its private folder in ZIP mode, its hold on a patched image otherwise.
     std::unique_ptr<PatchJournal> journal;
 

@@ -89,8 +89,6 @@ public:
     // them into the image, all under the journal's lock. False, with the image unchanged, when
     // the journal cannot be read or written or the image cannot be opened for writing.
     bool applyPatches(const QString& imagePath, const QList<cart::DynamicPatch>& patches);
-    // What applyPatches wrote.
-    const QList<AppliedPatch>& applied() const { return m_applied; }
 
     // This launch is done with the image. The last launch out writes the bytes back and removes
     // the shared journal; when that fails the journal stays for the next start.
