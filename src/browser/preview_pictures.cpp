@@ -30,6 +30,11 @@ QStringList patternsOf(const QByteArray& format)
 
 } // namespace
 
+QString PreviewPictureOf(const QString& entry)
+{
+    return services::GetSetting(kCartridge, entry + kPictureSuffix);
+}
+
 QString previewPictureFilter(const QList<QByteArray>& readableFormats)
 {
     QList<QByteArray> formats;

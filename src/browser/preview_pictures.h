@@ -20,6 +20,9 @@ using window::Launch;
 // then the others in the order given.
 QString previewPictureFilter(const QList<QByteArray>& readableFormats);
 
+// The picture stored for entry, "" when none is.
+QString PreviewPictureOf(const QString& entry);
+
 // The "&Picture Preview" submenu: the preview window on and off, and the picture chosen for
 // the selected entry (section "Cartridge", "<entry>.pic"). The status refresh shows the
 // picture; the window is made when the first picture arrives with the preview on.

@@ -1,5 +1,6 @@
 #include "browser/status_refresh.h"
 
+#include "browser/preview_pictures.h"
 #include "cart/header_fields.h"
 #include "cart/patch_values.h"
 #include "cart/rom_layout.h"
@@ -25,8 +26,6 @@ namespace quillon::browser {
 namespace {
 
 const QString kZip = QStringLiteral("ZIP");
-// Per-image values, named after the entry (its ".pic" value holds the preview picture).
-const QString kSectionCartridge = QStringLiteral("Cartridge");
 const QString kTitlePrefix = platform::kAppTitle + QStringLiteral(" - ");
 const QString kUnknownSize = QStringLiteral("Size: ??? MB");
 const QString kUnknownRam = QStringLiteral("RAM: ??? bytes");
@@ -257,7 +256,7 @@ void StatusRefresh::classCommands()
     if (cls == cart::kTypeNoRom || zip) {
         l.txtbits->setText(kUnknownSize);
         l.txtRAM->setText(kUnknownRam);
-        showSingleItem(p.cmbSave, QStringLiteral("No saved games"));
+        showSingleItem(p.cmbSave, window::kNoSavedGames);
         p.cmdDeletaSave->setEnabled(false);
         showSingleItem(p.cmbCartLang, cart::kNotFound);
     }
@@ -294,13 +293,14 @@ Failure StatusRefresh::previewStep()
     if (!l.mnu_preview || !l.mnu_preview->isChecked()) {
         return {};
     }
-    QString picture = services::GetSetting(kSectionCartridge, entry + QStringLiteral(".pic"));
+    QString picture = PreviewPictureOf(entry);
     if (!platform::FileOrDirExists(picture, true)) {
+        // The shipped picture, when there is one: shippedFile answers only existing files.
         picture = platform::shippedFile(QCoreApplication::applicationDirPath(),
                                         platform::ShippedKind::Data, QStringLiteral("quillon.jpg"));
     }
     QPixmap shown;
-    if (platform::FileOrDirExists(picture, true) && !shown.load(picture)) {
+    if (!picture.isEmpty() && !shown.load(picture)) {
         return {Failure::Picture, {}};
     }
     if (previewSink()) {

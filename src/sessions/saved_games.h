@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/pane_status.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +13,7 @@ inline const QString kGenecystSnapshots = QStringLiteral("Genecyst Snapshots:");
 inline const QString kGenEmState = QStringLiteral("GenEm State");
 inline const QString kKGenState = QStringLiteral("KGen State");
 inline const QString kKGenSnapshots = QStringLiteral("KGen Snapshots:");
-inline const QString kNoSavedGames = QStringLiteral("No saved games");
+using window::kNoSavedGames;
 inline const QString kShortPathError = QStringLiteral("ERROR!");
 inline const QString kSnapshotPrefix = QStringLiteral(" - ");
 

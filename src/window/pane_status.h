@@ -38,6 +38,9 @@ protected:
     ~PaneStatus() = default;
 };
 
+// The saved games box's one line for an image without saved games.
+inline const QString kNoSavedGames = QStringLiteral("No saved games");
+
 // The read-only marker kept as chkIPS's tag text: "read" while the selected file is read-only,
 // "" otherwise.
 QString readOnlyMarker(const QCheckBox* chkIPS);
