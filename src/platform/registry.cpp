@@ -236,6 +236,12 @@ struct Registry::Impl
         }
     }
 
+    // A change to the store: refused while it is read-only.
+    template <typename Op> qint32 runChange(Op op)
+    {
+        return run([&]() -> qint32 { return readOnly ? ERROR_ACCESS_DENIED : op(); });
+    }
+
     bool open()
     {
         if (followsDefault) {
@@ -692,9 +698,7 @@ qint32 Registry::closeKey(HKEY key)
 
 qint32 Registry::deleteTree(HKEY parent, const QString& subKey)
 {
-    return m_impl->run([&]() -> qint32 {
-        if (m_impl->readOnly)
-            return ERROR_ACCESS_DENIED;
+    return m_impl->runChange([&]() -> qint32 {
         const std::optional<Impl::Key> base = m_impl->resolve(parent);
         if (!base)
             return ERROR_INVALID_HANDLE;
@@ -724,9 +728,7 @@ qint32 Registry::queryValue(HKEY key, const QString& name, qint32* kind, QByteAr
 
 qint32 Registry::setValue(HKEY key, const QString& name, qint32 kind, const QByteArray& data)
 {
-    return m_impl->run([&]() -> qint32 {
-        if (m_impl->readOnly)
-            return ERROR_ACCESS_DENIED;
+    return m_impl->runChange([&]() -> qint32 {
         const std::optional<Impl::Key> k = m_impl->resolve(key);
         if (!k)
             return ERROR_INVALID_HANDLE;
@@ -736,9 +738,7 @@ qint32 Registry::setValue(HKEY key, const QString& name, qint32 kind, const QByt
 
 qint32 Registry::deleteValue(HKEY key, const QString& name)
 {
-    return m_impl->run([&]() -> qint32 {
-        if (m_impl->readOnly)
-            return ERROR_ACCESS_DENIED;
+    return m_impl->runChange([&]() -> qint32 {
         const std::optional<Impl::Key> k = m_impl->resolve(key);
         if (!k)
             return ERROR_INVALID_HANDLE;
@@ -814,9 +814,7 @@ qint32 Registry::readValue(HKEY root, const QString& keyPath, const QString& nam
 qint32 Registry::writeValue(HKEY root, const QString& keyPath, const QString& name, qint32 kind,
                             const QByteArray& data)
 {
-    return m_impl->run([&]() -> qint32 {
-        if (m_impl->readOnly)
-            return ERROR_ACCESS_DENIED;
+    return m_impl->runChange([&]() -> qint32 {
         const std::optional<Impl::Key> base = m_impl->resolve(root);
         if (!base)
             return ERROR_INVALID_HANDLE;
@@ -854,9 +852,7 @@ qint32 Registry::writeValue(HKEY root, const QString& keyPath, const QString& na
 
 qint32 Registry::removeValue(HKEY root, const QString& keyPath, const QString& name)
 {
-    return m_impl->run([&]() -> qint32 {
-        if (m_impl->readOnly)
-            return ERROR_ACCESS_DENIED;
+    return m_impl->runChange([&]() -> qint32 {
         const std::optional<Impl::Key> base = m_impl->resolve(root);
         if (!base)
             return ERROR_INVALID_HANDLE;
