@@ -49,6 +49,11 @@ QString extensionKey(const QString& name)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
+bool isControlCode(char16_t code)
+{
+    return code < 0x20 || code == 0x7F;
+}
+
 bool isDigit(int code)
 {
     return code >= '0' && code <= '9';
@@ -67,7 +72,7 @@ protected:
             const QString text = static_cast<QKeyEvent*>(event)->text();
             for (const QChar c : text) {
                 int code = c.unicode();
-                if (code < 0x20 || code == 0x7F)
+                if (isControlCode(char16_t(code)))
                     continue; // control keys (Backspace, Ctrl+C, ...) are not typing
                 DigitsOnlyKeyFilter(code);
                 if (code == 0)
@@ -100,7 +105,7 @@ void GetShortPath(const QString& longPath, QString& shortPath)
     shortPath.clear();
     // A control character cannot travel in an emulator's command line or in gen.ini (a line
     // break would start a new line there), so such a name has no short form.
-    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+    const auto isControl = [](QChar c) { return isControlCode(c.unicode()); };
     if (longPath.isEmpty() || std::any_of(longPath.begin(), longPath.end(), isControl))
         return;
     const QString absolute = platform::absoluteFromProcessFolder(longPath);

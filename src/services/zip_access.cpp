@@ -235,12 +235,8 @@ private:
 
 ListOrder* activeOrder = nullptr;
 
-// The occurrences handed to the library with the include list of the current call.
-std::vector<uint32_t>& occurrenceList()
-{
-    static std::vector<uint32_t> list;
-    return list;
-}
+// While set, the occurrences handed to the library with the include list of the current call.
+const std::vector<uint32_t>* currentOccurrences = nullptr;
 
 // The library's result for one call (0 success); occurrences, when given, has one entry per part.
 long runUnzip(const QString& archive, const QStringList& parts, const QString& folder, bool extract,
@@ -257,9 +253,9 @@ long runUnzip(const QString& archive, const QStringList& parts, const QString& f
         order.emplace(bound.list, !bound.orderByName || bound.orderByName());
         activeOrder = &*order;
     }
-    occurrenceList() = occurrences ? *occurrences : std::vector<uint32_t>();
+    currentOccurrences = occurrences;
     const long result = CallUnzipDll(archive, folder, extract ? 0 : 1, long(parts.size()), 0);
-    occurrenceList().clear();
+    currentOccurrences = nullptr;
     activeOrder = nullptr;
     return result;
 }
@@ -435,8 +431,8 @@ long CallUnzipDll(const QString& archive, const QString& folder, int listOnly, l
     dcl.C_flag = 1;
     dcl.lpszZipFN = archivePath.constData();
     dcl.lpszExtractDir = folderPath.constData();
-    if (!occurrenceList().empty())
-        dcl.occurrences = occurrenceList().data();
+    if (currentOccurrences && !currentOccurrences->empty())
+        dcl.occurrences = currentOccurrences->data();
 
     platform::USERFUNCTIONS functions;
     functions.print = FunctionAddress(&ZipPrintCallback);
