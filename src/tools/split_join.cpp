@@ -75,15 +75,25 @@ bool appendRange(const BinaryFile& source, qint64 from, qint64 length, BinaryFil
 
 } // namespace
 
-QString permissionDenied()
-{
-    return QString::fromLocal8Bit(std::strerror(EACCES));
-}
-
-bool mayReplace(const QString& path)
+QString replaceRefusal(const QString& path)
 {
     const QFileInfo info(path);
-    return !info.exists() || info.permissions().testFlag(QFile::WriteOwner);
+    if (!info.exists() || info.permissions().testFlag(QFile::WriteOwner))
+        return {};
+    return writeFailure(path, QString::fromLocal8Bit(std::strerror(EACCES)));
+}
+
+bool openReplacing(ReplacingFile& file, const QString& path, QString* error)
+{
+    if (const QString refusal = replaceRefusal(path); !refusal.isEmpty()) {
+        setError(error, refusal);
+        return false;
+    }
+    if (!file.open()) {
+        setError(error, writeFailure(path, file.errorString()));
+        return false;
+    }
+    return true;
 }
 
 QString splitBaseName(const QString& folder, const QString& entry)
@@ -147,11 +157,10 @@ int WriteSplitVolumes(const BinaryFile& source, const QString& base, const Split
     };
     for (int n = 1; n <= plan.volumeCount(); ++n) {
         const QString path = volumePath(base, n);
-        if (!mayReplace(path))
-            return fail(writeFailure(path, permissionDenied()));
         ReplacingFile volume(path);
-        if (!volume.open())
-            return fail(writeFailure(path, volume.errorString()));
+        QString openError;
+        if (!openReplacing(volume, path, &openError))
+            return fail(openError);
         if (!volume.file().write(1, plan.volumeHeader(n)))
             return fail(writeFailure(path, volume.file().errorString()));
         QString copyError;

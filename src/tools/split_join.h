@@ -43,12 +43,12 @@ SplitPlan planSplit(qint64 sourceLength, qint64 volumeSize);
 // when there is one: "... cannot be written (No space left on device)!".
 QString writeFailure(const QString& path, const QString& reason);
 QString reasonSuffix(const QString& reason);
-// The reason given for a file that is not replaced because it is read-only.
-QString permissionDenied();
-
-// False for an existing file without its owner's write permission: such a file is never
-// replaced, as the system would refuse to delete it.
-bool mayReplace(const QString& path);
+// An existing file without its owner's write permission is never replaced, as the system would
+// refuse to delete it: the message that refuses path then, "" when path may be replaced.
+QString replaceRefusal(const QString& path);
+// Opens file, the replacement of path (named so in messages). False, with the reason in error,
+// when path may not be replaced or the replacement cannot be made.
+bool openReplacing(platform::ReplacingFile& file, const QString& path, QString* error);
 
 // Path of volume n of the set with that base name.
 inline QString volumePath(const QString& base, int n)

@@ -93,8 +93,8 @@ void SplitJoinTools::splitSelected(int megabits)
                             platform::kMsgYesNoQuestion) == platform::kAnswerYes;
         }
         for (int n = 1; go && n <= plan.volumeCount(); ++n) {
-            if (!mayReplace(volumePath(base, n))) {
-                MsgBox(writeFailure(volumePath(base, n), permissionDenied()), kMsgCritical);
+            if (const QString refusal = replaceRefusal(volumePath(base, n)); !refusal.isEmpty()) {
+                MsgBox(refusal, kMsgCritical);
                 go = false;
             }
         }
@@ -145,15 +145,11 @@ void SplitJoinTools::mnu_join_Click()
 
     // The joined file replaces an old one only once it is complete.
     ReplacingFile joined(target);
-    if (!mayReplace(target)) {
-        MsgBox(writeFailure(target, permissionDenied()), kMsgCritical);
-        return;
-    }
-    if (!joined.open()) {
-        MsgBox(writeFailure(target, joined.errorString()), kMsgCritical);
-        return;
-    }
     QString error;
+    if (!openReplacing(joined, target, &error)) {
+        MsgBox(error, kMsgCritical);
+        return;
+    }
     const int count = JoinSplitSet(base, joined.file(), target, &error);
     if (count >= 0 && !joined.commit())
         error = writeFailure(target, joined.errorString());
@@ -196,14 +192,8 @@ void SplitJoinTools::mnu_joinany_Click()
 
     ReplacingFile out(destination);
     QString error;
-    bool ok = mayReplace(destination);
-    if (!ok)
-        error = writeFailure(destination, permissionDenied());
-    if (ok && !out.open()) {
-        ok = false;
-        error = writeFailure(destination, out.errorString());
-    }
-    ok = ok && AppendFiles(files, out.file(), destination, &error);
+    bool ok = openReplacing(out, destination, &error) &&
+              AppendFiles(files, out.file(), destination, &error);
     if (ok && !out.commit()) {
         ok = false;
         error = writeFailure(destination, out.errorString());
