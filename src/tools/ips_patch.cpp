@@ -244,10 +244,8 @@ IpsReadResult ReadIpsPatch(const QByteArray& patch)
             record.fill = r.fill;
         result.records.push_back(std::move(record));
     });
-    if (!result.ok()) {
+    if (!result.ok())
         result.records.clear();
-        result.truncateTo = -1;
-    }
     return result;
 }
 

@@ -62,18 +62,15 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        static constexpr int kFrames[6][2] = {{0, 68},    {70, 137},  {139, 264},
-                                              {266, 356}, {358, 550}, {552, -1}};
         QPainter p(this);
         p.fillRect(rect(), palette().button());
+        // A frame around each panel, one pixel clear of it, and a last one to the strip's end.
         // Shadow on top and left, highlight on bottom and right: sunken. A frame's right edge
         // lies one pixel past its right line.
         int previousEdge = -2;
-        for (int i = 0; i < 6; ++i) {
-            const int left = std::max(kFrames[i][0], previousEdge + 2);
-            int edge = kFrames[i][1] < 0 ? width() : kFrames[i][1];
-            if (i < panels.size())
-                edge = std::max(edge, panels[i]->geometry().right() + 2);
+        for (qsizetype i = 0; i <= panels.size(); ++i) {
+            const int left = previousEdge + 2;
+            const int edge = i < panels.size() ? panels[i]->geometry().right() + 2 : width();
             widgets::DrawBevel(p, size(), 1, platform::kSysButtonShadow,
                                platform::kSysButtonHighlight, left, edge, &palette());
             previousEdge = edge;
@@ -339,7 +336,8 @@ void Launch::buildFrame()
     List1->setUniformItemSizes(true);
     List1->setGeometry(5, 11, 214, 186);
 
-    picstatus = new StatusStrip(client);
+    auto* strip = new StatusStrip(client);
+    picstatus = strip;
     picstatus->setObjectName(QStringLiteral("picstatus"));
     picstatus->setGeometry(0, 284, 650, kStatusHeight);
     txtFiles = addStatusLabel("txtFiles", 2, 65);
@@ -347,7 +345,7 @@ void Launch::buildFrame()
     txtRAM = addStatusLabel("txtRAM", 140, 123);
     txtarquivo = addStatusLabel("txtarquivo", 267, 88);
     txtTipo = addStatusLabel("txtTipo", 359, 190);
-    static_cast<StatusStrip*>(picstatus)->panels = {txtFiles, txtbits, txtRAM, txtarquivo, txtTipo};
+    strip->panels = {txtFiles, txtbits, txtRAM, txtarquivo, txtTipo};
     widgets::setShownCaptions(txtarquivo,
                               {kZipFileCaption, kNormalArchiveCaption, kReadOnlyArchive});
     QStringList formats;
