@@ -4,7 +4,7 @@
 #include "platform/user_dialogs.h"
 #include "services/file_helpers.h"
 #include "services/shell_file_operation.h"
-#include "widgets/vb_input.h"
+#include "widgets/input_codes.h"
 #include "window/launch.h"
 
 #include <QCoreApplication>
@@ -175,8 +175,8 @@ bool RomListInteraction::handlePress(QMouseEvent* event)
     if (rowAt(event->position().toPoint()) < 0 && wasSelected && before >= 0) {
         list->setCurrentRow(before);
     }
-    List1_MouseDown(widgets::vbButton(event->button()), widgets::vbShift(event->modifiers()),
-                    event->position().toPoint());
+    List1_MouseDown(widgets::buttonBitsOf(event->button()),
+                    widgets::shiftBitsOf(event->modifiers()), event->position().toPoint());
     return true;
 }
 
@@ -200,7 +200,7 @@ bool RomListInteraction::eventFilter(QObject* watched, QEvent* event)
             if (enter && !launchKey)
                 m_launch.CheckSelectionChange();
             else
-                List1_KeyUp(enter ? kEnterKey : key->key(), widgets::vbShift(key->modifiers()));
+                List1_KeyUp(enter ? kEnterKey : key->key(), widgets::shiftBitsOf(key->modifiers()));
         }
         return false;
     }
@@ -213,8 +213,8 @@ bool RomListInteraction::eventFilter(QObject* watched, QEvent* event)
         return handlePress(static_cast<QMouseEvent*>(event));
     case QEvent::MouseMove: {
         auto* move = static_cast<QMouseEvent*>(event);
-        List1_MouseMove(widgets::vbButton(move->buttons()), widgets::vbShift(move->modifiers()),
-                        move->position().toPoint());
+        List1_MouseMove(widgets::buttonBitsOf(move->buttons()),
+                        widgets::shiftBitsOf(move->modifiers()), move->position().toPoint());
         return false;
     }
     case QEvent::DragEnter:

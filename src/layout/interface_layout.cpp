@@ -5,7 +5,7 @@
 #include "layout/size_frame.h"
 #include "platform/user_dialogs.h"
 #include "widgets/cmdx.h"
-#include "widgets/vb_input.h"
+#include "widgets/input_codes.h"
 #include "window/launch.h"
 
 #include <QMouseEvent>
@@ -159,8 +159,8 @@ bool InterfaceLayout::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonPress) {
         if (QWidget* target = m_targets.value(watched)) {
             const auto* e = static_cast<QMouseEvent*>(event);
-            const bool moved =
-                editHook(target, widgets::vbShift(e->modifiers()), widgets::vbButton(e->button()));
+            const bool moved = editHook(target, widgets::shiftBitsOf(e->modifiers()),
+                                        widgets::buttonBitsOf(e->button()));
             // A label has no use for the press; after a move it belongs to nobody.
             const bool label = watched->inherits("QLabel");
             if (moved || label) {

@@ -1,6 +1,6 @@
 #include "widgets/cmdx.h"
 
-#include "widgets/vb_input.h"
+#include "widgets/input_codes.h"
 #include "widgets/window_under_cursor.h"
 
 #include <QApplication>
@@ -500,7 +500,7 @@ void CmdX::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         m_pressedLeft = true;
     const QPointF at = event->position();
-    emit MouseDown(vbButton(event->button()), vbShift(event->modifiers()), float(at.x()),
+    emit MouseDown(buttonBitsOf(event->button()), shiftBitsOf(event->modifiers()), float(at.x()),
                    float(at.y()));
     drawPressed();
 }
@@ -508,7 +508,7 @@ void CmdX::mousePressEvent(QMouseEvent* event)
 void CmdX::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
-    emit MouseUp(vbButton(event->button()), vbShift(event->modifiers()), float(at.x()),
+    emit MouseUp(buttonBitsOf(event->button()), shiftBitsOf(event->modifiers()), float(at.x()),
                  float(at.y()));
     drawHover();
     const bool clicked =
@@ -522,13 +522,13 @@ void CmdX::mouseReleaseEvent(QMouseEvent* event)
 void CmdX::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
-    emit MouseMove(vbButton(event->buttons()), vbShift(event->modifiers()), float(at.x()),
+    emit MouseMove(buttonBitsOf(event->buttons()), shiftBitsOf(event->modifiers()), float(at.x()),
                    float(at.y()));
 }
 
 void CmdX::keyPressEvent(QKeyEvent* event)
 {
-    emit KeyDown(vbKeyCode(event->key()), vbShift(event->modifiers()));
+    emit KeyDown(keyCodeOf(event->key()), shiftBitsOf(event->modifiers()));
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).unicode() < 0x8000)
         emit KeyPress(text.at(0).unicode());
@@ -538,7 +538,7 @@ void CmdX::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->isAutoRepeat())
         return;
-    emit KeyUp(vbKeyCode(event->key()), vbShift(event->modifiers()));
+    emit KeyUp(keyCodeOf(event->key()), shiftBitsOf(event->modifiers()));
 }
 
 void CmdX::focusInEvent(QFocusEvent* event)

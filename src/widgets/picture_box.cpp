@@ -1,6 +1,6 @@
 #include "widgets/picture_box.h"
 
-#include "widgets/vb_input.h"
+#include "widgets/input_codes.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -133,24 +133,24 @@ void PictureBox::resizeEvent(QResizeEvent* event)
 void PictureBox::mousePressEvent(QMouseEvent* event)
 {
     const QPointF p = event->position();
-    emit MouseDown(vbButton(event->button()), vbShift(event->modifiers()), p.x(), p.y());
+    emit MouseDown(buttonBitsOf(event->button()), shiftBitsOf(event->modifiers()), p.x(), p.y());
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF p = event->position();
-    emit MouseMove(vbButton(event->buttons()), vbShift(event->modifiers()), p.x(), p.y());
+    emit MouseMove(buttonBitsOf(event->buttons()), shiftBitsOf(event->modifiers()), p.x(), p.y());
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPointF p = event->position();
-    emit MouseUp(vbButton(event->button()), vbShift(event->modifiers()), p.x(), p.y());
+    emit MouseUp(buttonBitsOf(event->button()), shiftBitsOf(event->modifiers()), p.x(), p.y());
 }
 
 void PictureBox::keyPressEvent(QKeyEvent* event)
 {
-    emit KeyDown(vbKeyCode(event->key()), vbShift(event->modifiers()));
+    emit KeyDown(keyCodeOf(event->key()), shiftBitsOf(event->modifiers()));
     event->accept();
 }
 

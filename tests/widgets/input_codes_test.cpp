@@ -1,11 +1,11 @@
-#include "widgets/vb_input.h"
+#include "widgets/input_codes.h"
 
 #include <gtest/gtest.h>
 
 namespace quillon::widgets {
 namespace {
 
-TEST(VbInput, KeyCodesOfQtKeys)
+TEST(InputCodes, KeyCodesOfQtKeys)
 {
     const struct
     {
@@ -17,17 +17,17 @@ TEST(VbInput, KeyCodesOfQtKeys)
         {Qt::Key_Left, 37}, {Qt::Key_Delete, 46}, {Qt::Key_Pause, 19}, {Qt::Key_Eacute, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(vbKeyCode(c.key), c.code) << c.key;
+        EXPECT_EQ(keyCodeOf(c.key), c.code) << c.key;
 }
 
-TEST(VbInput, ShiftAndButtonBits)
+TEST(InputCodes, ShiftAndButtonBits)
 {
-    EXPECT_EQ(vbShift(Qt::NoModifier), 0);
-    EXPECT_EQ(vbShift(Qt::ShiftModifier | Qt::AltModifier), 5);
-    EXPECT_EQ(vbShift(Qt::ControlModifier | Qt::MetaModifier), 2);
-    EXPECT_EQ(vbButton(Qt::RightButton), 2);
-    EXPECT_EQ(vbButton(Qt::LeftButton | Qt::MiddleButton), 5);
-    EXPECT_EQ(vbButton(Qt::BackButton), 0);
+    EXPECT_EQ(shiftBitsOf(Qt::NoModifier), 0);
+    EXPECT_EQ(shiftBitsOf(Qt::ShiftModifier | Qt::AltModifier), 5);
+    EXPECT_EQ(shiftBitsOf(Qt::ControlModifier | Qt::MetaModifier), 2);
+    EXPECT_EQ(buttonBitsOf(Qt::RightButton), 2);
+    EXPECT_EQ(buttonBitsOf(Qt::LeftButton | Qt::MiddleButton), 5);
+    EXPECT_EQ(buttonBitsOf(Qt::BackButton), 0);
 }
 
 } // namespace

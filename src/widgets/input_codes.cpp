@@ -1,8 +1,8 @@
-#include "widgets/vb_input.h"
+#include "widgets/input_codes.h"
 
 namespace quillon::widgets {
 
-int vbKeyCode(int qtKey)
+int keyCodeOf(int qtKey)
 {
     // Letters (65..90) and digits (48..57) keep their codes.
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
@@ -55,13 +55,13 @@ int vbKeyCode(int qtKey)
     }
 }
 
-int vbShift(Qt::KeyboardModifiers modifiers)
+int shiftBitsOf(Qt::KeyboardModifiers modifiers)
 {
     return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
            (modifiers & Qt::AltModifier ? 4 : 0);
 }
 
-int vbButton(Qt::MouseButtons buttons)
+int buttonBitsOf(Qt::MouseButtons buttons)
 {
     return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |
            (buttons & Qt::MiddleButton ? 4 : 0);
