@@ -192,15 +192,12 @@ bool RomListInteraction::eventFilter(QObject* watched, QEvent* event)
     if (watched == list && event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat()) {
-            const bool enter = isEnterKeyEvent(event);
             // An Enter whose press closed a dialog arrives here released only: it launches
-            // nothing, or Enter on a notice of the launch would open the next one.
-            const bool launchKey = enter && m_enterPressed;
+            // nothing, or Enter on a notice of the launch would open the next one. No Qt key
+            // code is the handler's Enter code.
+            const bool launchKey = isEnterKeyEvent(event) && m_enterPressed;
             m_enterPressed = false;
-            if (enter && !launchKey)
-                m_launch.CheckSelectionChange();
-            else
-                List1_KeyUp(enter ? kEnterKey : key->key(), widgets::shiftBitsOf(key->modifiers()));
+            List1_KeyUp(launchKey ? kEnterKey : key->key(), widgets::shiftBitsOf(key->modifiers()));
         }
         return false;
     }
