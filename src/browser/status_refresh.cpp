@@ -345,7 +345,7 @@ void UpdateRomStatus(Launch& launch, window::PaneStatus& panes)
 
 void attachStatusRefresh(Launch& launch, window::PaneStatus& panes)
 {
-    launch.hooks.updateRomStatus = [&launch, &panes] { UpdateRomStatus(launch, panes); };
+    launch.browserHooks.updateRomStatus = [&launch, &panes] { UpdateRomStatus(launch, panes); };
 }
 
 void setPreviewSink(std::function<void(const QPixmap& picture)> sink)

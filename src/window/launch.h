@@ -49,8 +49,6 @@ struct SessionsHooks
     std::function<void()> checkFirstRun;
     // Load: EmuTabs.Paint once the window is shown.
     std::function<void()> paintTabs;
-    // The status refresh of the selected entry; without it only the empty-list rule runs.
-    std::function<void()> updateRomStatus;
     // Picture1_MouseDown(0, 0, -1, 0): the pane of the current tab becomes the visible one.
     std::function<void()> showCurrentPane;
     // Unload, first: SaveEmuOptions("Cartridge") or SaveEmuOptions("Settings").
@@ -65,11 +63,13 @@ struct SessionsHooks
     std::function<int(qintptr hwnd, int message, qintptr wParam, qintptr lParam)> procMsg;
 };
 
-// Steps of the load step that belong to the browser commands (favorites and the like).
+// Steps that belong to the browser commands (favorites, the status refresh and the like).
 struct BrowserHooks
 {
     // Load: the Favorites menu from section "FAVORITE".
     std::function<void()> refreshFavoritesMenu;
+    // The status refresh of the selected entry; without it only the empty-list rule runs.
+    std::function<void()> updateRomStatus;
 };
 
 // The interface lock as stored: a password, and whether the lock also hides the menus.

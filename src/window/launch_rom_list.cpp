@@ -172,8 +172,8 @@ void Launch::CheckSelectionChange()
 
 void Launch::UpdateRomStatus()
 {
-    if (hooks.updateRomStatus) {
-        hooks.updateRomStatus();
+    if (browserHooks.updateRomStatus) {
+        browserHooks.updateRomStatus();
         return;
     }
     // Without the full refresh only the command states follow the list.

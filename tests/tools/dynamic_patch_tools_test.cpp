@@ -87,7 +87,7 @@ protected:
     void SetUp() override
     {
         clearPatchSection();
-        launch.hooks.updateRomStatus = [this] { ++refreshes; };
+        launch.browserHooks.updateRomStatus = [this] { ++refreshes; };
     }
     void TearDown() override { clearPatchSection(); }
 

@@ -401,7 +401,7 @@ TEST_F(LaunchTest, StartUpRunsTheForeignStepsInOrder)
     window.hooks.setPanePictures = step("pictures");
     window.hooks.checkFirstRun = step("firstRun");
     window.hooks.paintTabs = step("paint");
-    window.hooks.updateRomStatus = step("status");
+    window.browserHooks.updateRomStatus = step("status");
     window.browserHooks.refreshFavoritesMenu = step("favorites");
     window.startUp({});
     EXPECT_EQ(steps, (QStringList{"favorites", "tabs", "trackbars", "defaults", "hooks", "pictures",
