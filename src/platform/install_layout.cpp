@@ -2,9 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace quillon::platform {
 
+namespace {
+
+// The installed folder of that kind for a program in programFolder.
 QString installedFolder(const QString& programFolder, ShippedKind kind)
 {
     const char* relative = "";
@@ -22,9 +26,15 @@ QString installedFolder(const QString& programFolder, ShippedKind kind)
     return QDir::cleanPath(QDir(programFolder).filePath(QString::fromUtf8(relative)));
 }
 
+} // namespace
+
 QString shippedFile(const QString& programFolder, ShippedKind kind, const QString& name)
 {
-    for (const QString& folder : {programFolder, installedFolder(programFolder, kind)}) {
+    QStringList folders;
+    if (kind == ShippedKind::Module)
+        folders << programFolder + QStringLiteral("/../lib");
+    folders << programFolder << installedFolder(programFolder, kind);
+    for (const QString& folder : std::as_const(folders)) {
         const QFileInfo file(QDir(folder).filePath(name));
         if (file.isFile())
             return file.absoluteFilePath();

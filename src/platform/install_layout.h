@@ -13,11 +13,8 @@ enum class ShippedKind {
     Data,          // share/quillon
 };
 
-// The installed folder of that kind for a program in programFolder.
-QString installedFolder(const QString& programFolder, ShippedKind kind);
-
-// name in programFolder when it is there, else in the installed folder of its kind; empty
-// when neither holds it.
+// name where the build tree keeps it (programFolder, or ../lib for the module) when it is
+// there, else in the installed folder of its kind; empty when none holds it.
 QString shippedFile(const QString& programFolder, ShippedKind kind, const QString& name);
 
 } // namespace quillon::platform

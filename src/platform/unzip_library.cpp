@@ -134,10 +134,6 @@ QString unzipModulePath()
     if (!chosenPath().isEmpty())
         return chosenPath();
     if (QCoreApplication::instance()) {
-        const QString installed =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/") + kModuleFileName;
-        if (QFileInfo(installed).isFile())
-            return QFileInfo(installed).absoluteFilePath();
         const QString module = shippedFile(QCoreApplication::applicationDirPath(),
                                            ShippedKind::Module, kModuleFileName);
         if (!module.isEmpty())
