@@ -5,6 +5,7 @@
 #include "platform/text_rules.h"
 #include "platform/user_dialogs.h"
 #include "services/settings_store.h"
+#include "services/stored_numbers.h"
 #include "window/launch.h"
 
 #include <QGuiApplication>
@@ -17,7 +18,11 @@
 namespace quillon::layout {
 
 using services::GetSetting;
+using services::readBoolean;
+using services::readSingle;
+using services::readWhole;
 using services::SaveSetting;
+using services::singleText;
 
 namespace {
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "services/stored_numbers.h"
-
 #include <QObject>
 #include <QString>
 
@@ -44,11 +42,5 @@ private:
 // Attaches the interface settings to the window: its load step restores them (and reads the
 // stored lock), and "Save &Interface Settings" and "Delete I&nterface Settings" run them.
 void attachInterfaceSettings(window::Launch& launch);
-
-// The readings of stored text the settings use.
-using services::readBoolean;
-using services::readSingle;
-using services::readWhole;
-using services::singleText;
 
 } // namespace quillon::layout

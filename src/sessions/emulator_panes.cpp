@@ -139,7 +139,7 @@ EmulatorPanes::EmulatorPanes(QWidget* workArea)
                       QStringLiteral("Force another language"), 606, 49, 41, 21);
     chkIPS = place(new QCheckBox(QStringLiteral("Activate dynamic patch"), workArea), "chkIPS", 505,
                    126, 145, 17);
-    setReadOnlyMarker(chkIPS, QString());
+    window::setReadOnlyMarker(chkIPS, QString());
     Picture3 = holder(workArea, "Picture3", 505, 80, 100, 41);
     Label5 = label(Picture3, "Label5", QStringLiteral("Saved Games:"), 0, 0, 80);
     cmbSave = place(new QComboBox(Picture3), "cmbSave", 0, 16, 100, 21);

@@ -82,6 +82,4 @@ public:
     static constexpr int kPaneTop = 22;
 };
 
-using window::setReadOnlyMarker;
-
 } // namespace quillon::sessions

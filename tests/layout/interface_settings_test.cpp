@@ -2,12 +2,17 @@
 
 #include "layout/interface_settings.h"
 #include "services/settings_store.h"
+#include "services/stored_numbers.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace quillon::layout {
 
+using services::readBoolean;
+using services::readSingle;
+using services::readWhole;
+using services::singleText;
 using window::test::LaunchTest;
 using window::test::setSetting;
 using window::test::setting;
