@@ -6,7 +6,7 @@
 #include "browser/preview_pictures.h"
 #include "browser/rom_list_interaction.h"
 #include "browser/status_refresh.h"
-#include "layout/interface_layout.h"
+#include "interface/interface_layout.h"
 #include "sessions/emulator_sessions.h"
 #include "sessions/launch_sequence.h"
 #include "tools/dynamic_patch_tools.h"
@@ -38,7 +38,7 @@ ProgramControllers attachControllers(window::Launch& launch)
     // After the list interaction, so Enter and double click launch too.
     controllers.launches = sessions::attachLaunch(launch, *controllers.sessions);
     // Last: layout editing binds the panes' and the list's edit hooks and finds their controls.
-    layout::InterfaceLayout::of(launch);
+    interface::InterfaceLayout::of(launch);
     return controllers;
 }
 

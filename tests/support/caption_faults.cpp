@@ -95,7 +95,7 @@ bool isDesignControl(const QWidget* w)
 {
     return !w->isWindow() && !w->isHidden() && !w->inherits("QMenuBar") &&
            !w->inherits("QStatusBar") && !w->inherits("QSizeGrip") && !w->inherits("QFocusFrame") &&
-           !w->inherits("QRubberBand") && !w->inherits("quillon::layout::SizeFrame");
+           !w->inherits("QRubberBand") && !w->inherits("quillon::interface::SizeFrame");
 }
 
 bool isLine(const QWidget* w)

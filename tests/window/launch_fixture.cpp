@@ -1,7 +1,7 @@
 #include "window/launch_fixture.h"
 
-#include "layout/interface_settings.h"
-#include "layout/lock_values.h"
+#include "interface/interface_settings.h"
+#include "interface/lock_values.h"
 #include "platform/unzip_fixture.h"
 #include "services/settings_store.h"
 
@@ -25,8 +25,8 @@ void clearWindowSettings()
     }
     for (const QString& key : keys)
         services::DeleteSetting(kSettings, key);
-    layout::DeleteLockValue(layout::kLockPasswordValue);
-    layout::DeleteLockValue(layout::kLockMenuValue);
+    interface::DeleteLockValue(interface::kLockPasswordValue);
+    interface::DeleteLockValue(interface::kLockMenuValue);
 }
 
 QByteArray zipOf(const QStringList& names)
@@ -60,7 +60,7 @@ void setSetting(const QString& key, const QString& value)
 std::unique_ptr<Launch> LaunchTest::started(const QStringList& args)
 {
     auto window = std::make_unique<Launch>();
-    layout::attachInterfaceSettings(*window);
+    interface::attachInterfaceSettings(*window);
     window->startUp(args);
     return window;
 }

@@ -1,8 +1,8 @@
-#include "layout/interface_settings.h"
+#include "interface/interface_settings.h"
 #include "platform/system_colors.h"
 #include "window/launch_fixture.h"
 
-#include "layout/lock_values.h"
+#include "interface/lock_values.h"
 #include "platform/close_by_code.h"
 #include "platform/process_folder.h"
 #include "services/frm_entra_dados.h"
@@ -529,12 +529,12 @@ TEST_F(LaunchTest, InterfaceLockSetsTheCaptionAndMayHideTheMenus)
     };
     for (const LockCase& c : cases) {
         SCOPED_TRACE(std::string(c.genpass) + "/" + c.genmenu);
-        layout::SaveLockValue(layout::kLockPasswordValue, QLatin1String(c.genpass));
-        layout::SaveLockValue(layout::kLockMenuValue, QLatin1String(c.genmenu));
+        interface::SaveLockValue(interface::kLockPasswordValue, QLatin1String(c.genpass));
+        interface::SaveLockValue(interface::kLockMenuValue, QLatin1String(c.genmenu));
         Launch* made = nullptr;
         QAction* favorite = nullptr;
         auto window = std::make_unique<Launch>();
-        layout::attachInterfaceSettings(*window);
+        interface::attachInterfaceSettings(*window);
         made = window.get();
         // A favorite the load step adds before the lock is read is hidden with the rest.
         window->browserHooks.refreshFavoritesMenu = [&] {
@@ -594,7 +594,7 @@ TEST_F(LaunchTest, ResizeKeepsTheFrameFitted)
 TEST_F(LaunchTest, LockedWindowSpringsBackToItsStoredSize)
 {
     setSetting(QStringLiteral("WF"), QStringLiteral("9000"));
-    layout::SaveLockValue(layout::kLockPasswordValue, QStringLiteral("secret"));
+    interface::SaveLockValue(interface::kLockPasswordValue, QStringLiteral("secret"));
     auto window = started();
     window->resize(300, 200);
     QCoreApplication::processEvents();

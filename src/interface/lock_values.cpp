@@ -1,9 +1,9 @@
-#include "layout/lock_values.h"
+#include "interface/lock_values.h"
 
 #include "platform/ansi.h"
 #include "services/registry_access.h"
 
-namespace quillon::layout {
+namespace quillon::interface {
 
 QString GetLockValue(const QString& name)
 {
@@ -25,4 +25,4 @@ void DeleteLockValue(const QString& name)
     services::RegRemoveValue(services::HKEY_CURRENT_USER, kLockKeyPath, name);
 }
 
-} // namespace quillon::layout
+} // namespace quillon::interface

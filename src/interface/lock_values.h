@@ -4,7 +4,7 @@
 
 // The two interface-lock values, kept beside the settings store (not inside "Quillon - "), so
 // the settings commands never touch them.
-namespace quillon::layout {
+namespace quillon::interface {
 
 // Key path of the lock values under the current user's hive.
 inline const QString kLockKeyPath = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion");
@@ -16,4 +16,4 @@ QString GetLockValue(const QString& name);
 void SaveLockValue(const QString& name, const QString& value);
 void DeleteLockValue(const QString& name);
 
-} // namespace quillon::layout
+} // namespace quillon::interface

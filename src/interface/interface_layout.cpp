@@ -1,8 +1,8 @@
-#include "layout/interface_layout.h"
-#include "layout/interface_settings.h"
+#include "interface/interface_layout.h"
+#include "interface/interface_settings.h"
 
-#include "layout/layout_editing.h"
-#include "layout/size_frame.h"
+#include "interface/layout_editing.h"
+#include "interface/size_frame.h"
 #include "platform/user_dialogs.h"
 #include "widgets/cmdx.h"
 #include "widgets/input_codes.h"
@@ -13,7 +13,7 @@
 
 #include <exception>
 
-namespace quillon::layout {
+namespace quillon::interface {
 
 namespace {
 
@@ -208,4 +208,4 @@ void InterfaceLayout::Picture5_Resize()
     fitBox("Picture5", "cmbCystSnd", 2);
 }
 
-} // namespace quillon::layout
+} // namespace quillon::interface

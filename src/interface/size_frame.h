@@ -4,7 +4,7 @@
 #include <QRect>
 #include <QWidget>
 
-namespace quillon::layout {
+namespace quillon::interface {
 
 // The sizing frame that layout editing puts on a control: a ring along the inside of the
 // control's edges, above its contents. Dragging an edge or a corner of the ring resizes the
@@ -50,4 +50,4 @@ private:
 // by one pixel. Returns when the move has ended.
 void RunControlMove(QWidget* control);
 
-} // namespace quillon::layout
+} // namespace quillon::interface

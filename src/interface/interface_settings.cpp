@@ -1,6 +1,6 @@
-#include "layout/interface_settings.h"
+#include "interface/interface_settings.h"
 
-#include "layout/lock_values.h"
+#include "interface/lock_values.h"
 
 #include "platform/text_rules.h"
 #include "platform/user_dialogs.h"
@@ -15,7 +15,7 @@
 #include <climits>
 #include <cmath>
 
-namespace quillon::layout {
+namespace quillon::interface {
 
 using services::GetSetting;
 using services::readBoolean;
@@ -294,4 +294,4 @@ int InterfaceSettings::centredTopTwips() const
     return int(platform::text_rules::IntDiv(screenTwips - m_launch.formHeightTwips(), 2));
 }
 
-} // namespace quillon::layout
+} // namespace quillon::interface

@@ -1,11 +1,11 @@
-#include "layout/general_settings.h"
+#include "interface/general_settings.h"
 
 #include "platform/user_dialogs.h"
 #include "services/registry_access.h"
 #include "services/settings_store.h"
 #include "window/launch.h"
 
-namespace quillon::layout {
+namespace quillon::interface {
 
 namespace {
 
@@ -98,4 +98,4 @@ void GeneralSettings::mnu_delgeral_Click()
         reportFailedDeletion();
 }
 
-} // namespace quillon::layout
+} // namespace quillon::interface

@@ -1,7 +1,7 @@
-#include "layout/layout_editing.h"
+#include "interface/layout_editing.h"
 
 #include "app/attach_controllers.h"
-#include "layout/size_frame.h"
+#include "interface/size_frame.h"
 #include "layout_fixture.h"
 #include "widgets/cmdx.h"
 
@@ -10,7 +10,7 @@
 #include <QListWidget>
 #include <QTimer>
 
-namespace quillon::layout::test {
+namespace quillon::interface::test {
 
 namespace {
 
@@ -220,9 +220,9 @@ TEST(LayoutEditing, HasSizeFrameAnswersForAnyWidget)
     EXPECT_FALSE(DragControl(form, plain, kLeftButton, kCtrlMask));
 }
 
-} // namespace quillon::layout::test
+} // namespace quillon::interface::test
 
-namespace quillon::layout::test {
+namespace quillon::interface::test {
 
 // On the program's window with every controller attached, last.
 TEST_F(LayoutTest, AttachedAfterEveryOtherController)
@@ -241,4 +241,4 @@ TEST_F(LayoutTest, AttachedAfterEveryOtherController)
     full->shutdown();
 }
 
-} // namespace quillon::layout::test
+} // namespace quillon::interface::test

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "layout/general_settings.h"
-#include "layout/interface_lock.h"
+#include "interface/general_settings.h"
+#include "interface/interface_lock.h"
 
 #include <QHash>
 #include <QObject>
@@ -12,7 +12,7 @@ namespace quillon::window {
 class Launch;
 }
 
-namespace quillon::layout {
+namespace quillon::interface {
 
 // The interface settings and layout attached to the main window: the general settings
 // commands, the interface lock and the layout-edit hooks on the movable controls, with the
@@ -57,4 +57,4 @@ private:
     QHash<QObject*, void (InterfaceLayout::*)()> m_resizeHandlers;
 };
 
-} // namespace quillon::layout
+} // namespace quillon::interface

@@ -1,6 +1,6 @@
-#include "layout/interface_lock.h"
+#include "interface/interface_lock.h"
 
-#include "layout/layout_editing.h"
+#include "interface/layout_editing.h"
 #include "layout_fixture.h"
 #include "services/frm_entra_dados.h"
 
@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace quillon::layout::test {
+namespace quillon::interface::test {
 
 namespace {
 
@@ -242,4 +242,4 @@ TEST_F(LayoutTest, LockWithHidingTakesEffectAtTheNextStart)
     EXPECT_FALSE(again.pictool->isVisible()) << "hidden until the next start";
 }
 
-} // namespace quillon::layout::test
+} // namespace quillon::interface::test

@@ -7,7 +7,7 @@ namespace quillon::window {
 class Launch;
 }
 
-namespace quillon::layout {
+namespace quillon::interface {
 
 // The Options menu commands that save the emulator options, decide when they are saved and
 // delete them. The two check items toggle their own check mark when chosen; their handlers
@@ -36,4 +36,4 @@ const QStringList& generalSettingNames();
 // when every deletion succeeded (an absent value counts as a failure).
 bool DeleteSettingValues(const QString& section, const QStringList& names);
 
-} // namespace quillon::layout
+} // namespace quillon::interface

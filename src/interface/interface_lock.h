@@ -12,7 +12,7 @@ namespace quillon::services {
 class frmEntraDados;
 }
 
-namespace quillon::layout {
+namespace quillon::interface {
 
 // The tag that begins the stored digest form of the lock password.
 inline const QString kLockDigestTag = QStringLiteral("$argon2id$");
@@ -44,4 +44,4 @@ private:
     window::Launch& m_launch;
 };
 
-} // namespace quillon::layout
+} // namespace quillon::interface

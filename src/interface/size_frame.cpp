@@ -1,4 +1,4 @@
-#include "layout/size_frame.h"
+#include "interface/size_frame.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QRegion>
 
-namespace quillon::layout {
+namespace quillon::interface {
 
 SizeFrame::SizeFrame(QWidget* control) : QWidget(control), m_control(control)
 {
@@ -217,4 +217,4 @@ void RunControlMove(QWidget* control)
     move.run();
 }
 
-} // namespace quillon::layout
+} // namespace quillon::interface

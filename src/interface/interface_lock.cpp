@@ -1,7 +1,7 @@
-#include "layout/interface_lock.h"
+#include "interface/interface_lock.h"
 
 #include "cart/string_helpers.h"
-#include "layout/lock_values.h"
+#include "interface/lock_values.h"
 #include "platform/ansi.h"
 #include "platform/user_dialogs.h"
 #include "services/frm_entra_dados.h"
@@ -15,7 +15,7 @@
 
 #include <memory>
 
-namespace quillon::layout {
+namespace quillon::interface {
 
 using platform::MsgBox;
 
@@ -161,4 +161,4 @@ void InterfaceLock::lock(const QString& entry, services::frmEntraDados& dialog)
     }
 }
 
-} // namespace quillon::layout
+} // namespace quillon::interface

@@ -1,13 +1,13 @@
-#include "layout/layout_editing.h"
+#include "interface/layout_editing.h"
 
-#include "layout/size_frame.h"
+#include "interface/size_frame.h"
 #include "widgets/cmdx.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
-namespace quillon::layout {
+namespace quillon::interface {
 
 namespace {
 
@@ -84,4 +84,4 @@ bool EditControl(QWidget& frm, QWidget* ctl, int Shift, int Button)
     return DragControl(frm, ctl, Button, Shift);
 }
 
-} // namespace quillon::layout
+} // namespace quillon::interface

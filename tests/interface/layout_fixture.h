@@ -2,8 +2,8 @@
 
 #include "browser/rom_list_interaction.h"
 #include "browser/status_refresh.h"
-#include "layout/interface_layout.h"
-#include "layout/lock_values.h"
+#include "interface/interface_layout.h"
+#include "interface/lock_values.h"
 #include "platform/user_dialogs.h"
 #include "services/frm_message.h"
 #include "services/registry_access.h"
@@ -20,7 +20,7 @@
 
 #include <memory>
 
-namespace quillon::layout::test {
+namespace quillon::interface::test {
 
 // Removes every value of a settings section.
 inline void wipeSection(const QString& section)
@@ -103,4 +103,4 @@ protected:
     InterfaceLayout* layout = nullptr;
 };
 
-} // namespace quillon::layout::test
+} // namespace quillon::interface::test

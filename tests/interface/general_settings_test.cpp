@@ -1,8 +1,8 @@
-#include "layout/general_settings.h"
+#include "interface/general_settings.h"
 
 #include "layout_fixture.h"
 
-namespace quillon::layout::test {
+namespace quillon::interface::test {
 
 namespace {
 
@@ -107,4 +107,4 @@ TEST_F(LayoutTest, DeletingTheGeneralSettingsKeepsPathsOfOtherKindsAndMenuChoice
     EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
-} // namespace quillon::layout::test
+} // namespace quillon::interface::test

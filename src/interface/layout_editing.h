@@ -6,7 +6,7 @@ class QWidget;
 
 // Run-time moving and resizing of a window's controls. A control is in sizing mode exactly
 // while it carries the sizing frame; the mode is not saved.
-namespace quillon::layout {
+namespace quillon::interface {
 
 // Style words of the controls: every control is a child window (kWsChild); kWsThickFrame
 // marks the sizing frame.
@@ -33,4 +33,4 @@ bool DragControl(QWidget& frm, QWidget* ctl, int Button, int Shift);
 // True exactly while the control carries the sizing frame.
 bool HasSizeFrame(const QWidget* hwnd);
 
-} // namespace quillon::layout
+} // namespace quillon::interface

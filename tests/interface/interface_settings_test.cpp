@@ -1,13 +1,13 @@
 #include "window/launch_fixture.h"
 
-#include "layout/interface_settings.h"
+#include "interface/interface_settings.h"
 #include "services/settings_store.h"
 #include "services/stored_numbers.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace quillon::layout {
+namespace quillon::interface {
 
 using services::readBoolean;
 using services::readSingle;
@@ -237,4 +237,4 @@ TEST_F(LaunchTest, DeleteRemovesTheLayoutCentresAndAsksForARestart)
     EXPECT_EQ(window->List1->x(), 30); // the controls stay until the next start
 }
 
-} // namespace quillon::layout
+} // namespace quillon::interface

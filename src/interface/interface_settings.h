@@ -9,7 +9,7 @@ namespace quillon::window {
 class Launch;
 }
 
-namespace quillon::layout {
+namespace quillon::interface {
 
 // The stored arrangement of the main window: control geometry, window size and position and
 // the menu flags, in section "Settings". Attached to the window as its controller.
@@ -43,4 +43,4 @@ private:
 // stored lock), and "Save &Interface Settings" and "Delete I&nterface Settings" run them.
 void attachInterfaceSettings(window::Launch& launch);
 
-} // namespace quillon::layout
+} // namespace quillon::interface
