@@ -37,18 +37,24 @@ fi
 
 xvfb_pid=""
 if command -v Xvfb >/dev/null 2>&1; then
-    for n in $(seq 90 130); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        # -noreset: the server must not restart (and refuse connections) when its last client leaves.
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 1 50); do
-            [ -e "/tmp/.X11-unix/X$n" ] && break
-            sleep 0.1
-        done
-        export QUILLON_TEST_DISPLAY=":$n"
-        break
+    # The server picks a free display itself and writes its number once it accepts clients, so
+    # runs side by side never share one. -noreset: it must not restart when its last client leaves.
+    display_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" \
+        >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do
+        [ -s "$display_file" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
     done
+    if [ -s "$display_file" ]; then
+        export QUILLON_TEST_DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
+    else
+        kill "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=""
+    fi
+    rm -f "$display_file"
 fi
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
 
