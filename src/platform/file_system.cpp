@@ -68,4 +68,14 @@ QString joinPath(const QString& folder, const QString& name)
     return withTrailingSep(folder) + name;
 }
 
+bool nameSurvivesText(const QByteArray& name)
+{
+    return QFile::encodeName(QFile::decodeName(name)) == name;
+}
+
+bool textMayMissItsFile(const QString& path)
+{
+    return path.contains(QChar::ReplacementCharacter);
+}
+
 } // namespace quillon::platform

@@ -18,4 +18,12 @@ QString withTrailingSep(const QString& folder);
 // name inside folder.
 QString joinPath(const QString& folder, const QString& name);
 
+// Names are bytes here, and text holds only names that are valid UTF-8: the bytes of any other
+// name read as U+FFFD, so the text would reach another file (its twin) or none.
+// nameSurvivesText: whether these bytes come back unchanged from their text.
+bool nameSurvivesText(const QByteArray& name);
+// textMayMissItsFile: whether a name read as text may stand for other bytes than its own (it holds
+// U+FFFD). Such a name is refused rather than acted on as another file.
+bool textMayMissItsFile(const QString& path);
+
 } // namespace quillon::platform

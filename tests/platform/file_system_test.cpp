@@ -55,3 +55,28 @@ TEST(FileSystem, PathPieces)
     EXPECT_EQ(joinPath("/", "a.bin"), QString("/a.bin"));
     EXPECT_EQ(joinPath("", "a.bin"), QString("a.bin"));
 }
+
+TEST(FileSystem, NamesThatTextCannotHold)
+{
+    struct Case
+    {
+        QByteArray name;
+        bool survives;
+    };
+    const Case cases[] = {
+        {"game.bin", true},
+        {"jogo \xc3\xa7.bin", true},    // valid UTF-8
+        {"game\xef\xbf\xbd.bin", true}, // U+FFFD spelled out: a name of its own
+        {"game\xff.bin", false},
+        {"game\xc3.bin", false}, // cut sequence
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(nameSurvivesText(c.name), c.survives) << c.name.toHex().constData();
+        // The text of a name that does not survive holds U+FFFD, so it is refused.
+        const QString text = QFile::decodeName(c.name);
+        if (!c.survives) {
+            EXPECT_TRUE(textMayMissItsFile(text));
+        }
+    }
+    EXPECT_FALSE(textMayMissItsFile(QStringLiteral("/roms/game.bin")));
+}
