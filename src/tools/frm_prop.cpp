@@ -89,9 +89,13 @@ void frmProp::buildControls()
     Command3->setEnabled(false);
     connect(Command1, &QPushButton::clicked, this, &frmProp::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmProp::Command2_Click);
-    // Esc is Cancel, also while the page strip (which takes keys of its own) has the focus.
+    // Esc is Cancel and Enter is OK wherever the focus is, also on the page strip, which takes
+    // every key for itself.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &frmProp::Command2_Click);
+    for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(enter), this), &QShortcut::activated, Command1,
+                &QPushButton::click);
     connect(Command3, &QPushButton::clicked, this,
             [this] { runGuarded([this] { Command3_Click(); }); });
 }

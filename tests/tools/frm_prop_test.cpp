@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quillon::tools {
 namespace {
 
@@ -352,6 +354,44 @@ TEST_F(FrmPropTest, EscapeIsCancelWhereverTheFocusIs)
         delete guard.data();
     }
     EXPECT_EQ(test::readFile(path), before);
+}
+
+// OK is the default button: Enter applies the changes and closes, whichever control has the
+// focus (the page strip, where the focus opens, takes every other key for itself).
+TEST_F(FrmPropTest, EnterIsOkWhereverTheFocusIs)
+{
+    put("game.bin", plainImage());
+    const struct
+    {
+        const char* name;
+        std::function<QWidget*(frmProp&)> control;
+    } cases[] = {
+        {"where the focus opens", [](frmProp&) { return QApplication::focusWidget(); }},
+        {"page strip", [](frmProp& f) { return f.picTab; }},
+        {"check box", [](frmProp& f) { return f.chkhidden; }},
+        {"name box", [](frmProp& f) { return f.txtOverseas; }},
+        {"Cancel", [](frmProp& f) { return f.Command2; }},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmProp& form = opened();
+        QPointer<frmProp> guard(&form);
+        QApplication::setActiveWindow(&form);
+        const QString name = QStringLiteral("ENTER %1").arg(++run);
+        form.txtOverseas->setText(name);
+        ASSERT_TRUE(form.Command3->isEnabled());
+        if (QWidget* control = c.control(form); control && control != form.focusWidget())
+            control->setFocus();
+        QWidget* focus = form.focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_Return);
+        EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+        EXPECT_EQ(field(0x150, 48), name.toLatin1().leftJustified(48, ' '));
+        if (guard)
+            guard->hide();
+        delete guard.data();
+    }
 }
 
 TEST_F(FrmPropTest, InZipModeTheArchiveItselfIsShown)
