@@ -233,7 +233,11 @@ void frmProp::ShowShellFileInfo()
     const QFileInfo info(PropPath);
     const QIcon icon = QFileIconProvider().icon(info);
     picIco->setPixmap(icon.pixmap(32, 32));
-    txtTipo->setText(QMimeDatabase().mimeTypeForFile(info).comment());
+    // An image is named by the program's own class for its layout, any other file as the
+    // desktop describes it.
+    const QString className = imageClassName(PropPath);
+    txtTipo->setText(className.isEmpty() ? QMimeDatabase().mimeTypeForFile(info).comment()
+                                         : className);
     txtArquivo->setText(info.fileName());
     setWindowTitle(QStringLiteral("Properties of ") + info.fileName());
 }

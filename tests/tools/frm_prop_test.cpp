@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -167,6 +168,36 @@ TEST_F(FrmPropTest, SplitBoxAndSizeFollowTheLayout)
     dir.write("c.2", second);
     put("c.1", test::smdImage(plain, true));
     EXPECT_EQ(opened().txtBits->text(), "2 Megabits");
+}
+
+// The Type line names an image by the program's own class for its layout, whatever its
+// extension suggests to the desktop (".md" is Markdown there); any other file keeps the
+// desktop's description.
+TEST_F(FrmPropTest, TypeLineNamesAnImageByItsClass)
+{
+    const QByteArray plain = test::plainImage(8 * kBlock);
+    launch.mnu_showsub_Click(0); // all files
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        QString type;
+    } cases[] = {
+        {"game.md", test::mdImage(plain), "Genesis ROM (game doctor)"},
+        {"game.bin", plain, "Genesis ROM (binary)"},
+        {"game.smd", test::smdImage(plain), "Genesis ROM (interleaved)"},
+        {"game.1", test::smdImage(plain, true), "Genesis ROM (splitted)"},
+        {"game.2", cart::MakeSmdHeader(2, true) + QByteArray(2 * kBlock, 'y'),
+         "Genesis ROM (splitted)"},
+        {"notes.md", "# Notes\n", QMimeDatabase().mimeTypeForName("text/markdown").comment()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(QString::fromLatin1(c.name), c.bytes);
+        frmProp& form = opened();
+        EXPECT_EQ(form.txtTipo->text(), c.type);
+        form.close();
+    }
 }
 
 TEST_F(FrmPropTest, FilesWithoutAHeaderGetTheGeneralPageOnlyAndApplyWritesNothing)
