@@ -1,6 +1,7 @@
 #include "app/attach_controllers.h"
 #include "app/command_line.h"
 #include "app/display_failure.h"
+#include "app/program_icon.h"
 #include "platform/resources.h"
 #include "platform/termination_signals.h"
 #include "sessions/launch_sequence.h"
@@ -39,7 +40,10 @@ int main(int argc, char* argv[])
     quillon::platform::initResources();
     quillon::widgets::applyProgramFont();
 
+    // The program's own icon at every size, on the main window and on every other window.
+    QApplication::setWindowIcon(quillon::app::programIcon());
     quillon::window::Launch window;
+    window.setWindowIcon(QApplication::windowIcon());
     const auto controllers = quillon::app::attachControllers(window);
     const QPointer<quillon::sessions::LaunchSequence> launches(controllers.launches);
 

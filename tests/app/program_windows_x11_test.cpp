@@ -1,5 +1,5 @@
-// The real program under the test X server's window manager: the preview window opens below
-// the main window at first use, and where the user left it at every later start.
+// The real program's windows under the test X server's window manager: where the preview
+// opens, and the icon the windows carry.
 #include "app/program_on_display.h"
 #include "services/settings_store.h"
 #include "sessions/launch_standins.h"
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace quillon::browser {
@@ -19,7 +20,7 @@ using quillon::test::TempFolder;
 using quillon::test::waitFor;
 using sessions::test::romImage;
 
-using PreviewPlaceX11 = quillon::test::ProgramOnDisplay;
+using ProgramWindowsX11 = quillon::test::ProgramOnDisplay;
 
 bool near(const QPoint& a, const QPoint& b)
 {
@@ -31,7 +32,8 @@ std::string text(const QPoint& p)
     return std::to_string(p.x()) + "," + std::to_string(p.y());
 }
 
-TEST_F(PreviewPlaceX11, OpensBelowTheMainWindowThenWhereItWasLeft)
+// At first use the preview opens below the main window; after that where the user left it.
+TEST_F(ProgramWindowsX11, PreviewOpensBelowTheMainWindowThenWhereItWasLeft)
 {
     TempFolder roms, emus;
     roms.write(QStringLiteral("game.bin"), romImage(0x4000));
@@ -84,6 +86,29 @@ TEST_F(PreviewPlaceX11, OpensBelowTheMainWindowThenWhereItWasLeft)
             },
             3000))
             << "left at " << text(left) << ", opened at " << text(preview.frame.topLeft());
+    }
+}
+
+// The main window and the preview carry the program's icon at every size it is drawn at, so
+// that docks and task switchers need not scale a small one up.
+TEST_F(ProgramWindowsX11, WindowsCarryTheIconAtEverySize)
+{
+    TempFolder roms, emus;
+    roms.write(QStringLiteral("game.bin"), romImage(0x4000));
+    const QString emulator = emus.file(QStringLiteral("genem.exe"));
+    ASSERT_TRUE(quillon::test::writeScript(emulator, quillon::test::kRecorderScript));
+    services::SaveSetting(settings(), QStringLiteral("Genem"), emulator);
+    services::SaveSetting(settings(), QStringLiteral("dir0"), roms.path());
+    start({});
+    ClientWindow main, preview;
+    ASSERT_TRUE(waitForMainAndPreview(main, preview));
+    const std::vector<QSize> sizes = {{16, 16}, {24, 24},   {32, 32},  {48, 48},
+                                      {64, 64}, {128, 128}, {256, 256}};
+    for (const ClientWindow& w : {main, preview}) {
+        std::vector<QSize> carried = x->iconSizes(w.id);
+        std::sort(carried.begin(), carried.end(),
+                  [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
+        EXPECT_EQ(carried, sizes) << (w.transient ? "preview" : "main window");
     }
 }
 

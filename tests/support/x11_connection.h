@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QThread>
 
@@ -93,6 +94,24 @@ public:
             found.push_back(shown);
         }
         return found;
+    }
+
+    // The sizes of the pictures in w's _NET_WM_ICON, in the order the window gives them.
+    std::vector<QSize> iconSizes(xcb_window_t w)
+    {
+        std::vector<QSize> sizes;
+        auto r = property(w, atom("_NET_WM_ICON"), 1u << 20);
+        if (!r || r->format != 32)
+            return sizes;
+        const auto* words = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
+        const size_t count = size_t(xcb_get_property_value_length(r.get())) / 4;
+        // Each picture: its width, its height, then its pixels.
+        for (size_t i = 0; i + 2 <= count;) {
+            const uint32_t width = words[i], height = words[i + 1];
+            sizes.emplace_back(int(width), int(height));
+            i += 2 + size_t(width) * height;
+        }
+        return sizes;
     }
 
     // What a window manager sends for the close box.
