@@ -1,6 +1,6 @@
 // Renders the program's icon, resources/desktop/quillon.svg (a drawing of our own: a cartridge
 // with a dusk label and a quill pen across it), into the sizes the desktop and the window take:
-// resources/icons/app/quillon-<size>.png at 16 to 256 pixels, and the 32 x 32
+// resources/program-icon/quillon-<size>.png at 16 to 256 pixels, and the 32 x 32
 // resources/icons/quillon.xpm that the main window carries until the program gives it the set.
 // Needs Qt's SVG image plugin (libqt6svg6).
 //
@@ -40,11 +40,11 @@ int main(int argc, char** argv)
     }
     const QDir resources(QString::fromLocal8Bit(argv[1]));
     const QString svg = resources.filePath(QStringLiteral("desktop/quillon.svg"));
-    resources.mkpath(QStringLiteral("icons/app"));
+    resources.mkpath(QStringLiteral("program-icon"));
     for (const int size : kSizes) {
         const QImage image = rendered(svg, size);
         const QString png =
-            resources.filePath(QStringLiteral("icons/app/quillon-%1.png").arg(size));
+            resources.filePath(QStringLiteral("program-icon/quillon-%1.png").arg(size));
         if (image.isNull() || !image.save(png, "PNG"))
             return 1;
     }

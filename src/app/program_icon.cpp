@@ -8,7 +8,7 @@ QIcon programIcon()
 {
     QIcon icon;
     for (const int size : kProgramIconSizes)
-        icon.addFile(QStringLiteral(":/icons/app/quillon-%1.png").arg(size), QSize(size, size));
+        icon.addFile(QStringLiteral(":/program-icon/quillon-%1.png").arg(size), QSize(size, size));
     return icon;
 }
 

@@ -181,7 +181,9 @@ TEST(ProgramWindow, SpacePressesEveryButtonThatTabReaches)
     quillon::test::TempFolder roms, emus, log;
     roms.write("game.bin", romImage(0x4000));
     roms.write("game.sav", "state"); // a saved game, so that Delete is on
-    const QString emulator = emus.file("genem.exe");
+    // A name that the running check of no launch takes for an emulator: stand-ins of other
+    // tests may be running.
+    const QString emulator = emus.file("launcher.exe");
     ASSERT_TRUE(quillon::test::writeScript(emulator, kStandInScript));
     services::SaveSetting(sessions::kSectionSettings, QStringLiteral("Genem"), emulator);
     services::SaveSetting(sessions::kSectionSettings, QStringLiteral("dir0"), roms.path());
@@ -222,7 +224,7 @@ TEST(ProgramWindow, SpacePressesEveryButtonThatTabReaches)
         for (const QString& name : commands)
             EXPECT_TRUE(reached.contains(name)) << name.toStdString();
         ASSERT_TRUE(reached.contains("CmdLaunch"));
-        EXPECT_TRUE(QFile::exists(log.file("genem.exe/argv"))) << "Launch! ran the emulator";
+        EXPECT_TRUE(QFile::exists(log.file("launcher.exe/argv"))) << "Launch! ran the emulator";
         window.close();
         window.shutdown();
     }

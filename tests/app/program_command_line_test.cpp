@@ -125,7 +125,8 @@ TEST(ProgramCommandLine, WithoutADisplayOneLineSaysSoAndTheCodeIsOne)
 TEST(ProgramCommandLine, AFileNamedLikeAnOptionIsLaunched)
 {
     quillon::test::TempFolder emus, roms;
-    const QString emulator = emus.file("genem.exe");
+    // A name that the running check takes for no emulator, whatever other tests run.
+    const QString emulator = emus.file("launcher.exe");
     ASSERT_TRUE(quillon::test::writeScript(emulator, sessions::test::kStandInScript));
     services::SaveSetting(sessions::kSectionSettings, QStringLiteral("Genem"), emulator);
     const QString plain = roms.write("-x.bin", sessions::test::romImage(0x4000));
@@ -149,7 +150,7 @@ TEST(ProgramCommandLine, AFileNamedLikeAnOptionIsLaunched)
             outcome = run(c.args, roms.path(), env);
         ASSERT_TRUE(outcome.ended);
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
-        const QByteArray argv = log.read(QStringLiteral("genem.exe/argv"));
+        const QByteArray argv = log.read(QStringLiteral("launcher.exe/argv"));
         EXPECT_TRUE(argv.startsWith(c.image.toLocal8Bit() + '\0')) << argv.toStdString();
     }
     services::DeleteSetting(sessions::kSectionSettings, QStringLiteral("Genem"));
