@@ -172,8 +172,11 @@ void frmPic::Unload()
 
 void frmPic::savePosition()
 {
-    SaveSetting(kSettings, kPrevX, QString::number(qint64(x()) * kTwipsPerPixel));
-    SaveSetting(kSettings, kPrevY, QString::number(qint64(y()) * kTwipsPerPixel));
+    // The frame's corner as the window system has it now: events that tell the toolkit of a
+    // move may still be on their way.
+    const QPoint at = platform::managedFrameGeometry(this, 0).topLeft();
+    SaveSetting(kSettings, kPrevX, QString::number(qint64(at.x()) * kTwipsPerPixel));
+    SaveSetting(kSettings, kPrevY, QString::number(qint64(at.y()) * kTwipsPerPixel));
 }
 
 void frmPic::closeEvent(QCloseEvent* event)

@@ -205,6 +205,9 @@ TEST(ProgramWindow, SpacePressesEveryButtonThatTabReaches)
             QObject::disconnect(button, &widgets::CmdX::Click, nullptr, nullptr);
             clicks[name] = std::make_unique<QSignalSpy>(button, &widgets::CmdX::Click);
         }
+        // Stand-in emulators of other tests may be running: the launch then asks whether to
+        // start another one, and the answer is yes.
+        dialogs.answer(platform::kAnswerYes);
         // Once around the focus chain, from the list back to it.
         QStringList reached;
         for (int i = 0; i < 60; ++i) {
