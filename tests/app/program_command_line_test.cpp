@@ -91,6 +91,7 @@ TEST(ProgramCommandLine, WithoutADisplayOneLineSaysSoAndTheCodeIsOne)
     quillon::test::TempFolder folder;
     const QString image =
         folder.write(QStringLiteral("game.bin"), sessions::test::romImage(0x4000));
+    folder.write(QStringLiteral("-x.bin"), sessions::test::romImage(0x4000));
     const QByteArray noFile = "quillon: The specified ROM doesn't exist!\n";
     const QByteArray noDisplayLine = "quillon: no display to open (DISPLAY is not set)\n";
     const struct
@@ -104,6 +105,7 @@ TEST(ProgramCommandLine, WithoutADisplayOneLineSaysSoAndTheCodeIsOne)
         {{folder.path()}, noFile + noDisplayLine},
         {{QStringLiteral("--"), QStringLiteral("--help")}, noFile + noDisplayLine},
         {{QStringLiteral("--"), image}, noDisplayLine},
+        {{QStringLiteral("-x.bin")}, noDisplayLine},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -120,8 +122,7 @@ TEST(ProgramCommandLine, WithoutADisplayOneLineSaysSoAndTheCodeIsOne)
     EXPECT_EQ(outcome.err, "quillon: cannot open the display \":4711\"\n");
 }
 
-// A file whose name begins with "-" is an image to launch, not an option; so is any word after
-// "--", which ends the options.
+// After "--", which ends the options, a word that begins with "-" is the image to launch.
 TEST(ProgramCommandLine, AFileNamedLikeAnOptionIsLaunched)
 {
     quillon::test::TempFolder emus, roms;
@@ -129,30 +130,22 @@ TEST(ProgramCommandLine, AFileNamedLikeAnOptionIsLaunched)
     const QString emulator = emus.file("launcher.exe");
     ASSERT_TRUE(quillon::test::writeScript(emulator, sessions::test::kStandInScript));
     services::SaveSetting(sessions::kSectionSettings, QStringLiteral("Genem"), emulator);
-    const QString plain = roms.write("-x.bin", sessions::test::romImage(0x4000));
-    const QString odd = roms.write("-odd.bin", sessions::test::romImage(0x4000, 2));
+    const QString image = roms.write("-odd.bin", sessions::test::romImage(0x4000));
 
-    const struct
-    {
-        QStringList args;
-        QString image;
-    } cases[] = {{{QStringLiteral("-x.bin")}, plain},
-                 {{QStringLiteral("--"), QStringLiteral("-odd.bin")}, odd}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
-        quillon::test::TempFolder log;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("STANDIN_LOG"), log.path());
-        // Stand-ins of other tests may be running: the program then asks and nobody answers.
-        Outcome outcome;
-        for (int attempt = 0; attempt < 4 && !outcome.ended; ++attempt)
-            outcome = run(c.args, roms.path(), env);
-        ASSERT_TRUE(outcome.ended);
-        EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
-        const QByteArray argv = log.read(QStringLiteral("launcher.exe/argv"));
-        EXPECT_TRUE(argv.startsWith(c.image.toLocal8Bit() + '\0')) << argv.toStdString();
-    }
+    // A word that names a file is a path word even before "--" (the test without a display
+    // shows it taken as the path); here the launch itself.
+    quillon::test::TempFolder log;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("STANDIN_LOG"), log.path());
+    // Stand-ins of other tests may be running: the program then asks and nobody answers.
+    Outcome outcome;
+    for (int attempt = 0; attempt < 4 && !outcome.ended; ++attempt)
+        outcome = run({QStringLiteral("--"), QStringLiteral("-odd.bin")}, roms.path(), env);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    const QByteArray argv = log.read(QStringLiteral("launcher.exe/argv"));
+    EXPECT_TRUE(argv.startsWith(image.toLocal8Bit() + '\0')) << argv.toStdString();
     services::DeleteSetting(sessions::kSectionSettings, QStringLiteral("Genem"));
 }
 
