@@ -10,10 +10,11 @@ namespace quillon::services {
 
 // The preview picture window beside the main window. Creating it places it where it was last
 // left ("prevX"/"prevY" of section "Settings", twips: the frame's top-left corner), else with
-// its frame under the main window's frame, and shows it; under the main window waits for the
-// main window to show when it has not yet. It takes the size of each picture given to Imagem, is
-// dragged by its picture, and does not close for the user: Unload (or the end of the program or
-// session) closes it, stores its position and deletes it. Keep a QPointer.
+// its frame under the main window's frame, and shows it (at first use only once the main
+// window shows, when it has not yet: its frame decides where the preview goes). It takes the size
+// of each picture given to Imagem, is dragged by its picture, and does not close for the user:
+// Unload (or the end of the program or session) closes it, stores its position and deletes it. Keep
+// a QPointer.
 class frmPic : public QWidget
 {
     Q_OBJECT
