@@ -7,7 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libzip-dev zip libsqlite3-dev libsodium-dev
     libxcb1-dev libxcb-ewmh-dev
-    xvfb xauth x11-utils shared-mime-info desktop-file-utils
+    xvfb xauth x11-utils openbox shared-mime-info desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quillon with its tests and benchmarks and runs every test. Needs no display: the tests
-# run on Qt's offscreen platform, and those that need an X server get a private Xvfb.
+# run on Qt's offscreen platform, and those that need an X server get a private Xvfb with the
+# openbox window manager.
 #
 #   bash scripts/test.sh              the normal build in build/
 #   bash scripts/test.sh --sanitize   a build with AddressSanitizer and UndefinedBehaviorSanitizer
@@ -35,7 +36,15 @@ else
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 fi
 
+# The private X server and its window manager end with this script, however it ends.
 xvfb_pid=""
+wm_pid=""
+stop_servers() {
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    return 0
+}
+trap stop_servers EXIT
 if command -v Xvfb >/dev/null 2>&1; then
     # The server picks a free display itself and writes its number once it accepts clients, so
     # runs side by side never share one. -noreset: it must not restart when its last client leaves.
@@ -56,7 +65,19 @@ if command -v Xvfb >/dev/null 2>&1; then
     fi
     rm -f "$display_file"
 fi
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
+# A reparenting window manager on that server, as every desktop has: frames, focus and placement
+# are tried as users meet them.
+if [ -n "$xvfb_pid" ] && command -v openbox >/dev/null 2>&1; then
+    DISPLAY="$QUILLON_TEST_DISPLAY" openbox --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+    # The manager names its check window on the root window once it is running.
+    for _ in $(seq 1 50); do
+        DISPLAY="$QUILLON_TEST_DISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null \
+            | grep -q 'window id' && break
+        kill -0 "$wm_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+fi
 
 cd "$build_dir"
 ctest -j"${QUILLON_TEST_JOBS:-$(nproc)}" --output-on-failure --timeout 300

@@ -12,10 +12,19 @@ namespace {
 constexpr int kUsageError = 2;
 const QString kProgramName = QStringLiteral("quillon");
 const QString kUsageLine = QStringLiteral("Usage: quillon [options] [image]");
+const QString kEndOfOptions = QStringLiteral("--");
 
 bool namesFile(const QString& word, const QString& workingFolder)
 {
     return !word.isEmpty() && QFileInfo(QDir(workingFolder).filePath(word)).exists();
+}
+
+QStringList argumentWords(int argc, char* argv[])
+{
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    return words;
 }
 
 void print(std::FILE* stream, const QString& text)
@@ -55,6 +64,8 @@ std::optional<int> answerCommandLine(const QStringList& words, const QString& ve
                             QStringLiteral("--version")};
     QStringList options{kProgramName};
     for (const QString& word : words) {
+        if (word == kEndOfOptions)
+            break;
         if (!word.startsWith(QLatin1Char('-')) || namesFile(word, workingFolder))
             continue;
         if (!known.contains(word)) {
@@ -83,10 +94,20 @@ std::optional<int> answerCommandLine(const QStringList& words, const QString& ve
 
 std::optional<int> answerCommandLine(int argc, char* argv[], const QString& version)
 {
-    QStringList words;
-    for (int i = 1; i < argc; ++i)
-        words << QString::fromLocal8Bit(argv[i]);
-    return answerCommandLine(words, version, QDir::currentPath(), stdout, stderr);
+    return answerCommandLine(argumentWords(argc, argv), version, QDir::currentPath(), stdout,
+                             stderr);
+}
+
+QStringList pathWords(const QStringList& words)
+{
+    QStringList path = words;
+    path.removeOne(kEndOfOptions);
+    return path;
+}
+
+QStringList pathWords(int argc, char* argv[])
+{
+    return pathWords(argumentWords(argc, argv));
 }
 
 } // namespace quillon::app

@@ -1,12 +1,16 @@
 #include "app/attach_controllers.h"
 #include "app/command_line.h"
+#include "app/display_failure.h"
+#include "app/program_icon.h"
 #include "platform/resources.h"
 #include "platform/termination_signals.h"
 #include "sessions/launch_sequence.h"
+#include "sessions/open_by_path.h"
 #include "widgets/program_font.h"
 #include "window/launch.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <optional>
@@ -17,15 +21,29 @@ int main(int argc, char* argv[])
     if (const std::optional<int> code =
             quillon::app::answerCommandLine(argc, argv, QStringLiteral(QUILLON_VERSION)))
         return *code;
-    QApplication app(argc, argv);
+    // Every other word belongs to the path: the toolkit reads none of them as its own option.
+    const QStringList args = quillon::app::pathWords(argc, argv);
+    int toolkitArgc = 1;
+    std::optional<QApplication> application;
+    {
+        // Without a display the program says so and ends; a path that names no file is told
+        // first, as the window would have told it.
+        QStringList notices;
+        const QString path = quillon::sessions::romPathFromText(args.join(QLatin1Char(' ')));
+        if (!path.isEmpty() && !QFileInfo(path).isFile())
+            notices << QStringLiteral("quillon: ") + quillon::sessions::kRomMissingMessage;
+        const quillon::app::DisplayFailureExit noDisplay(notices);
+        application.emplace(toolkitArgc, argv);
+    }
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
     quillon::platform::initResources();
     quillon::widgets::applyProgramFont();
 
-    QStringList args = QApplication::arguments();
-    args.removeFirst();
+    // The program's own icon at every size, on the main window and on every other window.
+    QApplication::setWindowIcon(quillon::app::programIcon());
     quillon::window::Launch window;
+    window.setWindowIcon(QApplication::windowIcon());
     const auto controllers = quillon::app::attachControllers(window);
     const QPointer<quillon::sessions::LaunchSequence> launches(controllers.launches);
 

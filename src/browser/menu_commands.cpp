@@ -20,7 +20,8 @@ namespace quillon::browser {
 namespace {
 
 const QString kDocumentation = QStringLiteral("quillon.rtf");
-const QString kBuiltInDocumentation = QStringLiteral(":/quillon.rtf");
+// The same guide for desktops where no program opens RTF: a web browser shows it.
+const QString kHtmlDocumentation = QStringLiteral("quillon.html");
 
 template <typename Step> void guarded(Step&& step)
 {
@@ -31,16 +32,17 @@ template <typename Step> void guarded(Step&& step)
     }
 }
 
-// The built-in guide, written to the user's data folder when it is missing or out of date.
-QString userCopy()
+// The built-in guide of that name, written to the user's data folder when it is missing or out
+// of date.
+QString userCopy(const QString& name)
 {
-    QFile builtIn(kBuiltInDocumentation);
+    QFile builtIn(QStringLiteral(":/") + name);
     if (!builtIn.open(QIODevice::ReadOnly))
         return {};
     const QByteArray text = builtIn.readAll();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                            QStringLiteral("/quillon");
-    const QString path = folder + QLatin1Char('/') + kDocumentation;
+    const QString path = folder + QLatin1Char('/') + name;
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == text)
         return path;
@@ -76,20 +78,29 @@ MenuCommands& MenuCommands::of(Launch& launch)
     return *new MenuCommands(launch);
 }
 
-QString MenuCommands::documentationFile() const
+QString MenuCommands::documentationFile(const QString& name) const
 {
     const QString file =
-        platform::shippedFile(programFolder, platform::ShippedKind::Documentation, kDocumentation);
-    return file.isEmpty() ? userCopy() : file;
+        platform::shippedFile(programFolder, platform::ShippedKind::Documentation, name);
+    return file.isEmpty() ? userCopy(name) : file;
+}
+
+QString MenuCommands::documentationFile() const
+{
+    return documentationFile(kDocumentation);
 }
 
 void MenuCommands::mnu_docs_Click()
 {
-    const QString file = documentationFile();
-    if (file.isEmpty() || !openDocument(file, programFolder))
-        platform::MsgBox(QStringLiteral("Error opening documentation! RTF file-format is "
-                                        "associated with a program?"),
-                         platform::kMsgCritical);
+    // The RTF guide first; the HTML one when no program opens RTF.
+    for (const QString& name : {kDocumentation, kHtmlDocumentation}) {
+        const QString file = documentationFile(name);
+        if (!file.isEmpty() && openDocument(file, programFolder))
+            return;
+    }
+    platform::MsgBox(QStringLiteral("Error opening documentation! RTF file-format is "
+                                    "associated with a program?"),
+                     platform::kMsgCritical);
 }
 
 void MenuCommands::mnu_sobre_Click()

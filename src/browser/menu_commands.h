@@ -27,12 +27,15 @@ public:
 
     // Opens "quillon.rtf" of the program's folder (or of its installed documentation folder)
     // with its program; without one there, the program's own copy in the user's data folder.
+    // When no program opens it, the same guide as "quillon.html", found the same way.
     void mnu_docs_Click();
     // The about box, modally and without owner.
     void mnu_sobre_Click();
 
-    // The documentation file that mnu_docs_Click opens ("" when none can be had).
+    // The documentation file that mnu_docs_Click opens first ("" when none can be had), and
+    // the file of that name.
     QString documentationFile() const;
+    QString documentationFile(const QString& name) const;
 
     // The program's folder; tests put their own.
     QString programFolder;

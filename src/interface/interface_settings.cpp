@@ -41,8 +41,8 @@ struct LayoutSet
 
 // The sets and their design geometry (pixels).
 constexpr LayoutSet kSets[] = {
-    {1, "cmdDeletaSave", "picfundo", Kind::Button, 606, 97, 41, 21},
-    {2, "CmdForce", "picfundo", Kind::Button, 606, 49, 41, 21},
+    {1, "cmdDeletaSave", "picfundo", Kind::Button, 614, 97, 36, 21},
+    {2, "CmdForce", "picfundo", Kind::Button, 614, 49, 36, 21},
     {3, "CmdLaunch", "picfundo", Kind::Button, 5, 208, 494, 35},
     {5, "List1", "picfundo", Kind::Pane, 5, 11, 214, 186},
     {6, "Picture1", "picfundo", Kind::Pane, 224, 11, 275, 186},

@@ -219,6 +219,7 @@ QByteArray desktopEntry(const QList<FileTypeAssociation>& types, const QString& 
                                         "Name=Quillon\n"
                                         "GenericName=Genesis cartridge image launcher\n"
                                         "Exec=%1\n"
+                                        "Icon=quillon\n"
                                         "Terminal=false\n"
                                         "Categories=Game;Emulator;\n"
                                         "MimeType=%2\n")

@@ -156,7 +156,8 @@ QString baseName(const QByteArray& path)
 
 } // namespace
 
-std::optional<QStringList> WindowTitles::x11Titles(const QByteArray& display)
+std::optional<QStringList> WindowTitles::x11Titles(const QByteArray& display,
+                                                   const std::vector<quint32>& roots)
 {
     Connection conn;
     int screenIndex = 0;
@@ -165,9 +166,14 @@ std::optional<QStringList> WindowTitles::x11Titles(const QByteArray& display)
         return std::nullopt;
 
     const TitleReader reader(conn.c);
+    std::vector<xcb_window_t> tops(roots.begin(), roots.end());
+    if (tops.empty()) {
+        for (auto it = xcb_setup_roots_iterator(xcb_get_setup(conn.c)); it.rem;
+             xcb_screen_next(&it))
+            tops.push_back(it.data->root);
+    }
     std::vector<xcb_window_t> windows;
-    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(conn.c)); it.rem; xcb_screen_next(&it)) {
-        const xcb_window_t root = it.data->root;
+    for (const xcb_window_t root : tops) {
         const std::vector<xcb_window_t> clients = reader.clientList(root);
         windows.insert(windows.end(), clients.begin(), clients.end());
         for (xcb_window_t child : reader.children(root))

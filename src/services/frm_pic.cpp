@@ -1,6 +1,7 @@
 #include "services/frm_pic.h"
 
 #include "platform/close_by_code.h"
+#include "platform/window_frame.h"
 #include "services/frm_design.h"
 #include "services/settings_store.h"
 #include "widgets/menu_bitmaps.h"
@@ -10,9 +11,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <cmath>
+#include <optional>
 
 namespace quillon::services {
 
@@ -21,6 +24,8 @@ namespace {
 const QString kSettings = QStringLiteral("Settings");
 const QString kPrevX = QStringLiteral("prevX");
 const QString kPrevY = QStringLiteral("prevY");
+// How long the first placement waits for the window manager to frame the main window.
+constexpr int kFrameWaitMs = 2000;
 
 // A stored number of twips, in pixels; nullopt when absent or not a number.
 std::optional<int> storedPixels(const QString& key)
@@ -60,30 +65,49 @@ frmPic::frmPic(QWidget* owner) : QWidget(owner ? owner : widgets::mainWindow(), 
 
 QPoint frmPic::defaultPosition() const
 {
-    const QWidget* main = parentWidget();
+    QWidget* main = parentWidget();
     if (!main)
         return QPoint(0, 0);
-    const QRect frame = main->frameGeometry();
+    // The main window may have been shown a moment ago: its frame decides where it ends.
+    const QRect frame = platform::managedFrameGeometry(main, kFrameWaitMs);
     return QPoint(frame.x(), frame.y() + frame.height());
 }
 
 void frmPic::Form_Load()
 {
-    const QPoint fallback = defaultPosition();
-    QPoint at(storedPixels(kPrevX).value_or(fallback.x()),
-              storedPixels(kPrevY).value_or(fallback.y()));
+    std::optional<QPoint> stored;
+    const std::optional<int> x = storedPixels(kPrevX), y = storedPixels(kPrevY);
     // A place on a screen that is gone would leave a window nobody can reach or close.
-    if (!onSomeScreen(QRect(at, frameGeometry().size())))
-        at = fallback;
-    move(at);
+    if (x && y && onSomeScreen(QRect(QPoint(*x, *y), frameGeometry().size())))
+        stored = QPoint(*x, *y);
+    QWidget* main = parentWidget();
+    if (!stored && main && !main->isVisible()) {
+        // The place below the main window is known once the main window shows in its frame.
+        m_awaitingOwner = true;
+        main->installEventFilter(this);
+        return;
+    }
+    placeAndShow(stored.value_or(defaultPosition()));
+}
+
+void frmPic::placeAndShow(const QPoint& frameTopLeft)
+{
+    // Moved before it first shows, the point is the frame's corner.
+    move(frameTopLeft);
     show();
+    m_placed = true;
 }
 
 void frmPic::Imagem(const QPixmap& picture)
 {
     Picture1->setPixmap(picture);
-    // The client area takes the picture's size; the frame is the window system's.
+    // The client area takes the picture's size; the frame is the window system's. Its top-left
+    // corner stays: a resize before the window manager has framed the window would otherwise
+    // take the frame's place for the client's.
+    const QPoint frameTopLeft = pos();
     resize(picture.isNull() ? Picture1->size() : picture.size());
+    if (windowHandle())
+        windowHandle()->setFramePosition(frameTopLeft);
 }
 
 void frmPic::resizeEvent(QResizeEvent* event)
@@ -99,6 +123,15 @@ void frmPic::Form_Resize()
 
 bool frmPic::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_awaitingOwner && watched == parentWidget() && event->type() == QEvent::Show) {
+        m_awaitingOwner = false;
+        watched->removeEventFilter(this);
+        // The show event comes before the window is on the screen; the place is taken after.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_placed)
+                placeAndShow(defaultPosition());
+        });
+    }
     if (watched != Picture1)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -139,8 +172,11 @@ void frmPic::Unload()
 
 void frmPic::savePosition()
 {
-    SaveSetting(kSettings, kPrevX, QString::number(qint64(x()) * kTwipsPerPixel));
-    SaveSetting(kSettings, kPrevY, QString::number(qint64(y()) * kTwipsPerPixel));
+    // The frame's corner as the window system has it now: events that tell the toolkit of a
+    // move may still be on their way.
+    const QPoint at = platform::managedFrameGeometry(this, 0).topLeft();
+    SaveSetting(kSettings, kPrevX, QString::number(qint64(at.x()) * kTwipsPerPixel));
+    SaveSetting(kSettings, kPrevY, QString::number(qint64(at.y()) * kTwipsPerPixel));
 }
 
 void frmPic::closeEvent(QCloseEvent* event)
@@ -150,7 +186,9 @@ void frmPic::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    savePosition();
+    // A window that never showed has no place of its own to keep.
+    if (m_placed)
+        savePosition();
     event->accept();
 }
 

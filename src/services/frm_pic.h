@@ -9,10 +9,12 @@ class QLabel;
 namespace quillon::services {
 
 // The preview picture window beside the main window. Creating it places it where it was last
-// left ("prevX"/"prevY" of section "Settings", twips), else under the main window, and shows
-// it. It takes the size of each picture given to Imagem, is dragged by its picture, and does
-// not close for the user: Unload (or the end of the program or session) closes it, stores its
-// position and deletes it. Keep a QPointer.
+// left ("prevX"/"prevY" of section "Settings", twips: the frame's top-left corner), else with
+// its frame under the main window's frame, and shows it (at first use only once the main
+// window shows, when it has not yet: its frame decides where the preview goes). It takes the size
+// of each picture given to Imagem, is dragged by its picture, and does not close for the user:
+// Unload (or the end of the program or session) closes it, stores its position and deletes it. Keep
+// a QPointer.
 class frmPic : public QWidget
 {
     Q_OBJECT
@@ -33,11 +35,14 @@ protected:
 
 private:
     void Form_Load();
+    void placeAndShow(const QPoint& frameTopLeft);
     void Form_Resize();
     void Picture1_MouseDown(const QPoint& globalPos);
     QPoint defaultPosition() const;
     void savePosition();
 
+    bool m_awaitingOwner = false;
+    bool m_placed = false;
     bool m_manualDrag = false;
     QPoint m_dragStart;
     QPoint m_windowStart;

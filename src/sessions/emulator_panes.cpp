@@ -75,6 +75,9 @@ EmulatorPanes::EmulatorPanes(QWidget* workArea)
     Label2 = label(SlidGen, "Label2", QStringLiteral("th frame"), 92, 0, 40, kFrameTip);
     CmdCalib = button(TabGen, "CmdCalib", QString(), QStringLiteral("Calibrate Joystick"), 150, 60,
                       40, 40);
+    // Its stored picture: it shows on every start, the start with a path included.
+    if (const QPixmap joy(QStringLiteral(":/panes/joy.xpm")); !joy.isNull())
+        CmdCalib->setPicture(widgets::StdPicture::icon(joy));
     Check1 = checkBox(TabGen, "Check1", QStringLiteral("Disable &Joypad"),
                       QStringLiteral("Disable PC-joypad support"), 8, 24);
     Check2 = checkBox(TabGen, "Check2", QStringLiteral("Disable &Sound"),
@@ -135,8 +138,10 @@ EmulatorPanes::EmulatorPanes(QWidget* workArea)
     cmbCartLang = place(new QComboBox(Picture2), "cmbCartLang", 0, 16, 100, 21);
     widgets::setShownCaptions(cmbCartLang, {cart::kNotFound, QStringLiteral("USA"),
                                             QStringLiteral("Europe"), QStringLiteral("Japan")});
+    // The buttons beside the Country and Saved Games boxes stand far enough right that the boxes
+    // widen toward them, not out of the column, to show their longest texts.
     CmdForce = button(workArea, "CmdForce", QStringLiteral("Force"),
-                      QStringLiteral("Force another language"), 606, 49, 41, 21);
+                      QStringLiteral("Force another language"), 614, 49, 36, 21);
     chkIPS = place(new QCheckBox(QStringLiteral("Activate dynamic patch"), workArea), "chkIPS", 505,
                    126, 145, 17);
     window::setReadOnlyMarker(chkIPS, QString());
@@ -145,7 +150,7 @@ EmulatorPanes::EmulatorPanes(QWidget* workArea)
     cmbSave = place(new QComboBox(Picture3), "cmbSave", 0, 16, 100, 21);
     widgets::setShownCaptions(cmbSave, {kNoSavedGames});
     cmdDeletaSave = button(workArea, "cmdDeletaSave", QStringLiteral("Delete"),
-                           QStringLiteral("Delete the selected saved game"), 606, 97, 41, 21);
+                           QStringLiteral("Delete the selected saved game"), 614, 97, 36, 21);
     CmdLaunch = button(workArea, "CmdLaunch", QStringLiteral("Launch!"),
                        QStringLiteral("Run this game!"), 5, 208, 494, 35);
     CmdLaunch->setFontSize(13.5f);

@@ -1,6 +1,9 @@
 #include "tools/file_properties.h"
 
+#include "cart/rom_layout.h"
+#include "platform/binary_file.h"
 #include "services/file_helpers.h"
+#include "services/file_types.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +11,29 @@
 #include <array>
 
 namespace quillon::tools {
+
+QString imageClassName(const QString& path)
+{
+    platform::BinaryFile file;
+    if (!file.open(path, platform::BinaryFile::Mode::Read))
+        return {};
+    const QString type = cart::GetRomType(file);
+    // The extension each layout is registered under.
+    QString extension;
+    if (type == cart::kTypeBin)
+        extension = QStringLiteral("bin");
+    else if (type == cart::kTypeSmd)
+        extension = QStringLiteral("smd");
+    else if (type == cart::kTypeMd)
+        extension = QStringLiteral("md");
+    else if (type == cart::kTypeSplitFirst || type == cart::kTypeSplitLater)
+        extension = QStringLiteral("1");
+    for (const services::FileTypeMenuItem& item : services::FileTypeMenuItems()) {
+        if (!extension.isEmpty() && item.extension == extension)
+            return item.className;
+    }
+    return {};
+}
 
 namespace {
 

@@ -7,6 +7,11 @@
 // What the properties dialog shows of a file: its size, its times and its attributes.
 namespace quillon::tools {
 
+// The file class name that "Register file types" gives the layout of the image at path
+// ("Genesis ROM (game doctor)" for a Multi Game Doctor image, the split class for every volume of
+// a split set); "" for a file that is no image or cannot be read.
+QString imageClassName(const QString& path);
+
 // File attribute bits, one for each check box of the properties dialog.
 inline constexpr int kAttrReadOnly = 1;
 inline constexpr int kAttrHidden = 2;

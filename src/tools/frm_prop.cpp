@@ -89,9 +89,13 @@ void frmProp::buildControls()
     Command3->setEnabled(false);
     connect(Command1, &QPushButton::clicked, this, &frmProp::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmProp::Command2_Click);
-    // Esc is Cancel, also while the page strip (which takes keys of its own) has the focus.
+    // Esc is Cancel and Enter is OK wherever the focus is, also on the page strip, which takes
+    // every key for itself.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &frmProp::Command2_Click);
+    for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(enter), this), &QShortcut::activated, Command1,
+                &QPushButton::click);
     connect(Command3, &QPushButton::clicked, this,
             [this] { runGuarded([this] { Command3_Click(); }); });
 }
@@ -229,7 +233,11 @@ void frmProp::ShowShellFileInfo()
     const QFileInfo info(PropPath);
     const QIcon icon = QFileIconProvider().icon(info);
     picIco->setPixmap(icon.pixmap(32, 32));
-    txtTipo->setText(QMimeDatabase().mimeTypeForFile(info).comment());
+    // An image is named by the program's own class for its layout, any other file as the
+    // desktop describes it.
+    const QString className = imageClassName(PropPath);
+    txtTipo->setText(className.isEmpty() ? QMimeDatabase().mimeTypeForFile(info).comment()
+                                         : className);
     txtArquivo->setText(info.fileName());
     setWindowTitle(QStringLiteral("Properties of ") + info.fileName());
 }

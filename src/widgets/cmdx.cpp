@@ -532,6 +532,12 @@ void CmdX::keyPressEvent(QKeyEvent* event)
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).unicode() < 0x8000)
         emit KeyPress(text.at(0).unicode());
+    // Space presses the focused button, as on every desktop; the click comes with the release.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
+        !event->isAutoRepeat() && isEnabled()) {
+        m_spacePressed = true;
+        drawPressed();
+    }
 }
 
 void CmdX::keyReleaseEvent(QKeyEvent* event)
@@ -539,6 +545,19 @@ void CmdX::keyReleaseEvent(QKeyEvent* event)
     if (event->isAutoRepeat())
         return;
     emit KeyUp(keyCodeOf(event->key()), shiftBitsOf(event->modifiers()));
+    if (event->key() == Qt::Key_Space && m_spacePressed) {
+        releaseSpace();
+        clickRule();
+    }
+}
+
+// The pressed look goes; the hover check draws the look of the mouse's state again.
+void CmdX::releaseSpace()
+{
+    m_spacePressed = false;
+    drawNormal();
+    m_hoverDrawn = m_normalDrawn = false;
+    wakeHoverTimer();
 }
 
 void CmdX::focusInEvent(QFocusEvent* event)
@@ -550,6 +569,9 @@ void CmdX::focusInEvent(QFocusEvent* event)
 
 void CmdX::focusOutEvent(QFocusEvent*)
 {
+    // Space released elsewhere presses nothing.
+    if (m_spacePressed)
+        releaseSpace();
     m_keyboardFocus = false;
     update();
 }

@@ -18,8 +18,8 @@ namespace quillon::widgets {
 
 // The program's push button: it draws its whole face itself into a persistent picture (caption
 // with its access key underlined, an optional picture, a 3-D border that follows the mouse, an
-// embossed look while disabled). Only Alt+ its stored access keys activate it from the keyboard;
-// Enter and Space do not.
+// embossed look while disabled). From the keyboard, Alt+ its stored access keys activate it, and
+// Space presses it while it has the focus; Enter does not (it goes on as a key event).
 class CmdX : public QWidget
 {
     Q_OBJECT
@@ -112,6 +112,7 @@ protected:
 
 private:
     void clickRule();
+    void releaseSpace();
     void registerAccessKeys();
     void drawNormal();
     void drawHover();
@@ -138,6 +139,7 @@ private:
     bool m_normalDrawn = false;
     bool m_suppressClick = false;
     bool m_pressedLeft = false;
+    bool m_spacePressed = false;
     bool m_keyboardFocus = false;
     int m_interval = 300;
     int m_mousePointer = 0;

@@ -9,7 +9,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <map>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -165,6 +169,71 @@ TEST(ProgramWindow, KeyboardStartsInTheListAndTabFollowsThePlaces)
         window.shutdown();
     }
     services::DeleteSetting(sessions::kSectionSettings, QStringLiteral("dir0"));
+    services::setThreeButtonAnswerer({});
+}
+
+// Every button that Tab stops at can be pressed from the keyboard: Space presses the focused
+// button (the toolbar's seven, Force, Delete and Launch!, which launches the selected image).
+TEST(ProgramWindow, SpacePressesEveryButtonThatTabReaches)
+{
+    services::setThreeButtonAnswerer([](const services::ThreeButtonQuestion&) { return 2; });
+    platform::ScriptedUserDialogs dialogs;
+    quillon::test::TempFolder roms, emus, log;
+    roms.write("game.bin", romImage(0x4000));
+    roms.write("game.sav", "state"); // a saved game, so that Delete is on
+    // A name that the running check of no launch takes for an emulator: stand-ins of other
+    // tests may be running.
+    const QString emulator = emus.file("launcher.exe");
+    ASSERT_TRUE(quillon::test::writeScript(emulator, kStandInScript));
+    services::SaveSetting(sessions::kSectionSettings, QStringLiteral("Genem"), emulator);
+    services::SaveSetting(sessions::kSectionSettings, QStringLiteral("dir0"), roms.path());
+    qputenv("STANDIN_LOG", log.path().toLocal8Bit());
+    {
+        window::Launch window;
+        attachControllers(window);
+        ASSERT_TRUE(window.startUp({}));
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const QStringList commands{"btnProp",  "btnDeleta", "btnheader",
+                                   "btncrc",   "Btnlista",  "BtnImagem",
+                                   "BtnSobre", "CmdForce",  "cmdDeletaSave"};
+        // The commands' own dialogs are not under test here: their clicks are only counted.
+        std::map<QString, std::unique_ptr<QSignalSpy>> clicks;
+        for (const QString& name : commands) {
+            auto* button = window.findChild<widgets::CmdX*>(name);
+            ASSERT_NE(button, nullptr) << name.toStdString();
+            QObject::disconnect(button, &widgets::CmdX::Click, nullptr, nullptr);
+            clicks[name] = std::make_unique<QSignalSpy>(button, &widgets::CmdX::Click);
+        }
+        // Stand-in emulators of other tests may be running: the launch then asks whether to
+        // start another one, and the answer is yes.
+        dialogs.answer(platform::kAnswerYes);
+        // Once around the focus chain, from the list back to it.
+        QStringList reached;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == window.List1)
+                break;
+            auto* button = qobject_cast<widgets::CmdX*>(QApplication::focusWidget());
+            if (!button)
+                continue;
+            reached << button->objectName();
+            QTest::keyClick(button, Qt::Key_Space);
+            if (clicks.count(button->objectName())) {
+                EXPECT_EQ(clicks[button->objectName()]->count(), 1)
+                    << button->objectName().toStdString();
+            }
+        }
+        for (const QString& name : commands)
+            EXPECT_TRUE(reached.contains(name)) << name.toStdString();
+        ASSERT_TRUE(reached.contains("CmdLaunch"));
+        EXPECT_TRUE(QFile::exists(log.file("launcher.exe/argv"))) << "Launch! ran the emulator";
+        window.close();
+        window.shutdown();
+    }
+    qunsetenv("STANDIN_LOG");
+    for (const char* key : {"Genem", "dir0"})
+        services::DeleteSetting(sessions::kSectionSettings, QLatin1String(key));
     services::setThreeButtonAnswerer({});
 }
 

@@ -66,7 +66,7 @@ TEST(ProgramCommandLine, HelpVersionAndUnknownOptionsNeedNoDisplay)
          "",
          "quillon: unknown option '--bogus'\nUsage: quillon [options] [image]\n"},
         {{"-x", "--help"}, 2, "", "quillon: unknown option '-x'\n"},
-        {{"--"}, 2, "", "quillon: unknown option '--'\n"},
+        {{"-x", "--", "--help"}, 2, "", "quillon: unknown option '-x'\n"},
     };
     quillon::test::TempFolder folder;
     for (const Case& c : cases) {
@@ -83,25 +83,68 @@ TEST(ProgramCommandLine, HelpVersionAndUnknownOptionsNeedNoDisplay)
     EXPECT_TRUE(help.out.contains("--version")) << help.out.toStdString();
 }
 
-// A file whose name begins with "-" is an image to launch, not an option.
+// Without any display the program says so on one line, after the line for a path that names
+// no file (as the window would have said), and ends with 1: never an abort. After "--" every
+// word is the path's.
+TEST(ProgramCommandLine, WithoutADisplayOneLineSaysSoAndTheCodeIsOne)
+{
+    quillon::test::TempFolder folder;
+    const QString image =
+        folder.write(QStringLiteral("game.bin"), sessions::test::romImage(0x4000));
+    folder.write(QStringLiteral("-x.bin"), sessions::test::romImage(0x4000));
+    const QByteArray noFile = "quillon: The specified ROM doesn't exist!\n";
+    const QByteArray noDisplayLine = "quillon: no display to open (DISPLAY is not set)\n";
+    const struct
+    {
+        QStringList args;
+        QByteArray err;
+    } cases[] = {
+        {{}, noDisplayLine},
+        {{image}, noDisplayLine},
+        {{QStringLiteral("/no/such/file")}, noFile + noDisplayLine},
+        {{folder.path()}, noFile + noDisplayLine},
+        {{QStringLiteral("--"), QStringLiteral("--help")}, noFile + noDisplayLine},
+        {{QStringLiteral("--"), image}, noDisplayLine},
+        {{QStringLiteral("-x.bin")}, noDisplayLine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const Outcome outcome = run(c.args, folder.path(), noDisplay());
+        ASSERT_TRUE(outcome.ended);
+        EXPECT_EQ(outcome.exitCode, 1) << "exits normally with 1";
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_TRUE(outcome.out.isEmpty());
+    }
+    QProcessEnvironment unknown = noDisplay();
+    unknown.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4711"));
+    const Outcome outcome = run({image}, folder.path(), unknown);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "quillon: cannot open the display \":4711\"\n");
+}
+
+// After "--", which ends the options, a word that begins with "-" is the image to launch.
 TEST(ProgramCommandLine, AFileNamedLikeAnOptionIsLaunched)
 {
-    quillon::test::TempFolder emus, roms, log;
-    const QString emulator = emus.file("genem.exe");
+    quillon::test::TempFolder emus, roms;
+    // A name that the running check takes for no emulator, whatever other tests run.
+    const QString emulator = emus.file("launcher.exe");
     ASSERT_TRUE(quillon::test::writeScript(emulator, sessions::test::kStandInScript));
     services::SaveSetting(sessions::kSectionSettings, QStringLiteral("Genem"), emulator);
-    const QString image = roms.write("-x.bin", sessions::test::romImage(0x4000));
+    const QString image = roms.write("-odd.bin", sessions::test::romImage(0x4000));
 
+    // A word that names a file is a path word even before "--" (the test without a display
+    // shows it taken as the path); here the launch itself.
+    quillon::test::TempFolder log;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("STANDIN_LOG"), log.path());
     // Stand-ins of other tests may be running: the program then asks and nobody answers.
     Outcome outcome;
     for (int attempt = 0; attempt < 4 && !outcome.ended; ++attempt)
-        outcome = run({QStringLiteral("-x.bin")}, roms.path(), env);
+        outcome = run({QStringLiteral("--"), QStringLiteral("-odd.bin")}, roms.path(), env);
     ASSERT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
-    const QByteArray argv = log.read(QStringLiteral("genem.exe/argv"));
+    const QByteArray argv = log.read(QStringLiteral("launcher.exe/argv"));
     EXPECT_TRUE(argv.startsWith(image.toLocal8Bit() + '\0')) << argv.toStdString();
     services::DeleteSetting(sessions::kSectionSettings, QStringLiteral("Genem"));
 }

@@ -1,10 +1,12 @@
 #include "app/attach_controllers.h"
 #include "sessions/emulator_sessions.h"
 #include "support/caption_faults.h"
+#include "widgets/caption_fit.h"
 #include "widgets/program_font.h"
 #include "window/launch_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 
 namespace quillon::app {
@@ -141,6 +143,52 @@ TEST_F(WholeWindowTest, CaptionsFitAndControlsDoNotOverlap)
         const QStringList overlaps = overlapFaults(window.get());
         EXPECT_TRUE(overlaps.isEmpty()) << faultLines(overlaps);
     }
+}
+
+// The right column keeps one left edge: the saved-games box widens to the right, beside its
+// Delete button, to show "No saved games" whole.
+void expectRightColumnInLine(const Launch& window, const char* when)
+{
+    SCOPED_TRACE(when);
+    const auto* sessions = window.findChild<sessions::EmulatorSessions*>();
+    ASSERT_NE(sessions, nullptr);
+    const sessions::EmulatorPanes& p = sessions->panes;
+    for (const QWidget* w : {p.Picture2, p.Picture3, p.Picture4, static_cast<QWidget*>(p.chkIPS)})
+        EXPECT_EQ(w->x(), p.Picture2->x()) << w->objectName().toStdString();
+    EXPECT_LE(widgets::captionWidth(p.cmbSave, window::kNoSavedGames), p.cmbSave->width());
+    EXPECT_EQ(p.cmbSave->x(), p.cmbCartLang->x());
+    EXPECT_LT(p.Picture3->geometry().right(), p.cmdDeletaSave->x());
+    EXPECT_LT(p.cmdDeletaSave->geometry().right(), p.cmdDeletaSave->parentWidget()->width())
+        << p.cmdDeletaSave->parentWidget()->width();
+}
+
+TEST_F(WholeWindowTest, TheRightColumnKeepsItsLeftEdge)
+{
+    expectRightColumnInLine(*window, "normal start");
+}
+
+// A start with a path shows the window during the launch with the faces a normal start gives:
+// the Calibrate Joystick button with its picture, the saved-games box whole.
+TEST_F(LaunchTest, CommandLineLaunchGivesThePanesTheirFaces)
+{
+    const QFont font = QApplication::font();
+    widgets::applyProgramFont();
+    const QString rom = folder.write(QStringLiteral("game.bin"), "x");
+    {
+        Launch window;
+        attachControllers(window);
+        bool ran = false;
+        window.hooks.openAndLaunchRom = [&](const QString&) {
+            ran = true;
+            const auto* sessions = window.findChild<sessions::EmulatorSessions*>();
+            EXPECT_FALSE(sessions->panes.CmdCalib->Picture().isNone());
+            expectRightColumnInLine(window, "start with a path");
+        };
+        EXPECT_FALSE(window.startUp({rom}));
+        EXPECT_TRUE(ran);
+        window.shutdown();
+    }
+    QApplication::setFont(font);
 }
 
 TEST_F(LaunchTest, CommandLineLaunchShowsTheToolbarPictures)

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -41,10 +42,15 @@ protected:
     bool openResult = true;
 };
 
+QByteArray builtIn(const QString& resource)
+{
+    QFile f(resource);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QByteArray builtInGuide()
 {
-    QFile f(QStringLiteral(":/quillon.rtf"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return builtIn(QStringLiteral(":/quillon.rtf"));
 }
 
 TEST_F(MenuCommandsTest, AttachesOnce)
@@ -74,6 +80,48 @@ TEST_F(MenuCommandsTest, WithoutAFileThereTheBuiltInGuideIsOpened)
     quillon::test::writeFile(copy, "old");
     window->mnu_docs->trigger();
     EXPECT_EQ(quillon::test::readFile(copy), builtInGuide());
+}
+
+// Where no program opens RTF, the same guide opens as HTML: the one beside the program, else
+// the program's own copy.
+TEST_F(MenuCommandsTest, WithoutAnRtfProgramTheHtmlGuideIsOpened)
+{
+    commands->openDocument = [this](const QString& file, const QString&) {
+        opened << file;
+        return file.endsWith(QStringLiteral(".html"));
+    };
+    const QString rtf = folder.write(QStringLiteral("quillon.rtf"), "{\\rtf1 mine}");
+    const QString html = folder.write(QStringLiteral("quillon.html"), "<p>mine</p>");
+    window->mnu_docs->trigger();
+    EXPECT_EQ(opened, (QStringList{rtf, html}));
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    QFile::remove(rtf);
+    QFile::remove(html);
+    opened.clear();
+    window->mnu_docs->trigger();
+    const QString copy = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/quillon/quillon.html");
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.at(1), copy);
+    EXPECT_EQ(quillon::test::readFile(copy), builtIn(QStringLiteral(":/quillon.html")));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The HTML guide tells what the RTF guide tells: the same title and sections, in order.
+TEST_F(MenuCommandsTest, TheHtmlGuideHasTheSectionsOfTheRtfGuide)
+{
+    const QString rtf = QString::fromLatin1(builtInGuide());
+    const QString html = QString::fromUtf8(builtIn(QStringLiteral(":/quillon.html")));
+    const QRegularExpression rtfHeading(QStringLiteral(R"(\{\\b\\fs(32|24) ([^\\]+)\\par\})"));
+    const QRegularExpression htmlHeading(QStringLiteral("<h([12])>([^<]+)</h[12]>"));
+    QStringList fromRtf, fromHtml;
+    for (const auto& m : rtfHeading.globalMatch(rtf))
+        fromRtf << (m.captured(1) == QLatin1String("32") ? "1 " : "2 ") + m.captured(2);
+    for (const auto& m : htmlHeading.globalMatch(html))
+        fromHtml << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+    EXPECT_GE(fromRtf.size(), 6);
+    EXPECT_EQ(fromHtml, fromRtf);
 }
 
 TEST_F(MenuCommandsTest, AFileThatCannotBeOpenedShowsTheError)

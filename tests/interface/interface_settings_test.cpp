@@ -95,8 +95,8 @@ TEST_F(LaunchTest, EmptySectionGivesEveryLayoutSetItsDesignGeometry)
     };
     // Set 28 is "No FM", kept apart from "Exclusive mode".
     const Place places[] = {
-        {1, "cmdDeletaSave", "picfundo", {606, 97, 41, 21}},
-        {2, "CmdForce", "picfundo", {606, 49, 41, 21}},
+        {1, "cmdDeletaSave", "picfundo", {614, 97, 36, 21}},
+        {2, "CmdForce", "picfundo", {614, 49, 36, 21}},
         {3, "CmdLaunch", "picfundo", {5, 208, 494, 35}},
         {5, "List1", "picfundo", {5, 11, 214, 186}},
         {6, "Picture1", "picfundo", {224, 11, 275, 186}},

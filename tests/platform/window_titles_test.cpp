@@ -43,9 +43,9 @@ public:
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, atom("WM_STATE"), atom("WM_STATE"), 32,
                             2, state);
     }
-    void setClientList(const std::vector<xcb_window_t>& ids)
+    void setClientList(xcb_window_t root, const std::vector<xcb_window_t>& ids)
     {
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_CLIENT_LIST"),
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, root, atom("_NET_CLIENT_LIST"),
                             XCB_ATOM_WINDOW, 32, static_cast<uint32_t>(ids.size()), ids.data());
     }
     void sync() { free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
@@ -65,32 +65,38 @@ TEST(WindowTitles, ListsTopLevelTitlesOfAnXDisplay)
     FakeDesktop desk(display);
     ASSERT_TRUE(desk.ok());
 
-    // Unmanaged and unmapped, UTF-8 title.
+    // On the display's own root (no window manager takes unmapped windows): a UTF-8 title,
+    // and only the old WM_NAME in Latin-1.
     desk.setText(desk.window(), "_NET_WM_NAME", "UTF8_STRING", "KGen – ünïcode");
-    // Only the old WM_NAME, Latin-1.
     desk.setText(desk.window(), "WM_NAME", "STRING", "Genecyst v0.\xb2");
-    // A frame of a window manager: the title sits on the managed client two levels down.
-    const xcb_window_t frame = desk.window();
+    desk.sync();
+    const auto onRoot = WindowTitles::x11Titles(display);
+    ASSERT_TRUE(onRoot.has_value());
+    EXPECT_TRUE(onRoot->contains(QStringLiteral("KGen – ünïcode")));
+    EXPECT_TRUE(onRoot->contains(QStringLiteral("Genecyst v0.²")));
+
+    // A window manager's work, in a tree of the test's own so that the running manager's list
+    // stays as it is. A frame: the title sits on the managed client two levels down.
+    const xcb_window_t root = desk.window();
+    const xcb_window_t frame = desk.window(root);
     const xcb_window_t inner = desk.window(frame);
     const xcb_window_t client = desk.window(inner);
     desk.markManaged(client);
     desk.setText(client, "_NET_WM_NAME", "UTF8_STRING", "GENEM 2.0");
     desk.setText(frame, "WM_NAME", "STRING", "frame title not wanted");
     // Listed by the window manager only, deeper than the walk goes.
-    const xcb_window_t a = desk.window(), b = desk.window(a), c = desk.window(b),
+    const xcb_window_t a = desk.window(root), b = desk.window(a), c = desk.window(b),
                        deep = desk.window(c);
     desk.setText(deep, "_NET_WM_NAME", "UTF8_STRING", "gens listed by the manager");
-    desk.setClientList({deep, client});
+    desk.setClientList(root, {deep, client});
     desk.sync();
 
-    const auto titles = WindowTitles::x11Titles(display);
+    const auto titles = WindowTitles::x11Titles(display, {root});
     ASSERT_TRUE(titles.has_value());
-    EXPECT_TRUE(titles->contains(QStringLiteral("KGen – ünïcode")));
-    EXPECT_TRUE(titles->contains(QStringLiteral("Genecyst v0.²")));
     EXPECT_EQ(titles->count(QStringLiteral("GENEM 2.0")), 1);
     EXPECT_FALSE(titles->contains(QStringLiteral("frame title not wanted")));
     EXPECT_TRUE(titles->contains(QStringLiteral("gens listed by the manager")));
-    desk.setClientList({});
+    EXPECT_FALSE(titles->contains(QStringLiteral("KGen – ünïcode")));
 }
 
 TEST(WindowTitles, NoServerGivesNothing)

@@ -162,6 +162,8 @@ TEST_F(FileTypes, InstallsTheDesktopAssociationAndRepeatsExactly)
     const QByteArray defaults = mimeapps();
 
     EXPECT_TRUE(desktop.contains("\nExec=\"/opt/quillon/quillon\" %f\n"));
+    // It stands in for the installed entry, icon included.
+    EXPECT_TRUE(desktop.contains("\nIcon=quillon\n"));
     EXPECT_TRUE(desktop.contains("\nMimeType=application/x-quillon-bin;application/x-quillon-smd;"
                                  "application/x-quillon-1;application/x-quillon-md;\n"));
     EXPECT_EQ(defaults, "[Default Applications]\n"

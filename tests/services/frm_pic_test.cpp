@@ -55,6 +55,33 @@ TEST_F(FrmPic, FirstUseOpensUnderTheMainWindow)
     pic->Unload();
 }
 
+// Loaded while the main window is still hidden (the first status refresh of the start comes
+// before the window shows), the preview waits for it: only then is its bottom edge known. A
+// preview that never showed stores no place.
+TEST_F(FrmPic, FirstUseWaitsForTheMainWindowToShow)
+{
+    main.hide();
+    QPointer<frmPic> pic = new frmPic(&main);
+    pic->Imagem(QPixmap(60, 40));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pic->isVisible());
+    main.move(140, 90);
+    main.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pic->isVisible());
+    EXPECT_EQ(pic->pos(), belowMain());
+    EXPECT_EQ(pic->size(), QSize(60, 40));
+    pic->Unload();
+
+    DeleteSetting("Settings", "prevX");
+    DeleteSetting("Settings", "prevY");
+    main.hide();
+    QPointer<frmPic> unseen = new frmPic(&main);
+    unseen->Unload();
+    EXPECT_TRUE(GetSetting("Settings", "prevX").isEmpty());
+    EXPECT_TRUE(GetSetting("Settings", "prevY").isEmpty());
+}
+
 TEST_F(FrmPic, TakesThePictureSizeAndFillsItsClientArea)
 {
     QPointer<frmPic> pic = new frmPic(&main);

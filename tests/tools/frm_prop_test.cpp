@@ -15,11 +15,14 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace quillon::tools {
 namespace {
@@ -165,6 +168,36 @@ TEST_F(FrmPropTest, SplitBoxAndSizeFollowTheLayout)
     dir.write("c.2", second);
     put("c.1", test::smdImage(plain, true));
     EXPECT_EQ(opened().txtBits->text(), "2 Megabits");
+}
+
+// The Type line names an image by the program's own class for its layout, whatever its
+// extension suggests to the desktop (".md" is Markdown there); any other file keeps the
+// desktop's description.
+TEST_F(FrmPropTest, TypeLineNamesAnImageByItsClass)
+{
+    const QByteArray plain = test::plainImage(8 * kBlock);
+    launch.mnu_showsub_Click(0); // all files
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        QString type;
+    } cases[] = {
+        {"game.md", test::mdImage(plain), "Genesis ROM (game doctor)"},
+        {"game.bin", plain, "Genesis ROM (binary)"},
+        {"game.smd", test::smdImage(plain), "Genesis ROM (interleaved)"},
+        {"game.1", test::smdImage(plain, true), "Genesis ROM (splitted)"},
+        {"game.2", cart::MakeSmdHeader(2, true) + QByteArray(2 * kBlock, 'y'),
+         "Genesis ROM (splitted)"},
+        {"notes.md", "# Notes\n", QMimeDatabase().mimeTypeForName("text/markdown").comment()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(QString::fromLatin1(c.name), c.bytes);
+        frmProp& form = opened();
+        EXPECT_EQ(form.txtTipo->text(), c.type);
+        form.close();
+    }
 }
 
 TEST_F(FrmPropTest, FilesWithoutAHeaderGetTheGeneralPageOnlyAndApplyWritesNothing)
@@ -352,6 +385,44 @@ TEST_F(FrmPropTest, EscapeIsCancelWhereverTheFocusIs)
         delete guard.data();
     }
     EXPECT_EQ(test::readFile(path), before);
+}
+
+// OK is the default button: Enter applies the changes and closes, whichever control has the
+// focus (the page strip, where the focus opens, takes every other key for itself).
+TEST_F(FrmPropTest, EnterIsOkWhereverTheFocusIs)
+{
+    put("game.bin", plainImage());
+    const struct
+    {
+        const char* name;
+        std::function<QWidget*(frmProp&)> control;
+    } cases[] = {
+        {"where the focus opens", [](frmProp&) { return QApplication::focusWidget(); }},
+        {"page strip", [](frmProp& f) { return f.picTab; }},
+        {"check box", [](frmProp& f) { return f.chkhidden; }},
+        {"name box", [](frmProp& f) { return f.txtOverseas; }},
+        {"Cancel", [](frmProp& f) { return f.Command2; }},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmProp& form = opened();
+        QPointer<frmProp> guard(&form);
+        QApplication::setActiveWindow(&form);
+        const QString name = QStringLiteral("ENTER %1").arg(++run);
+        form.txtOverseas->setText(name);
+        ASSERT_TRUE(form.Command3->isEnabled());
+        if (QWidget* control = c.control(form); control && control != form.focusWidget())
+            control->setFocus();
+        QWidget* focus = form.focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_Return);
+        EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+        EXPECT_EQ(field(0x150, 48), name.toLatin1().leftJustified(48, ' '));
+        if (guard)
+            guard->hide();
+        delete guard.data();
+    }
 }
 
 TEST_F(FrmPropTest, InZipModeTheArchiveItselfIsShown)

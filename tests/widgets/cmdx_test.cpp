@@ -357,7 +357,6 @@ TEST(CmdX, ClickRuleWithMouseAndSizingFrame)
     QTest::mousePress(f.button, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(f.button, Qt::LeftButton, {}, QPoint(150, 5));
     QTest::keyClick(f.button, Qt::Key_Return);
-    QTest::keyClick(f.button, Qt::Key_Space);
     EXPECT_EQ(clicks.count(), 1);
 
     // The Ctrl press that puts the frame on still clicks; the one that takes it off does not;
@@ -419,6 +418,45 @@ TEST(CmdX, KeyEventsArePassedOn)
     QTest::keyClick(f.button, 'x');
     ASSERT_EQ(presses.count(), 2);
     EXPECT_EQ(presses.at(1).at(0).toInt(), 'x');
+}
+
+// Space presses the focused button: the pressed look while it is down, the click when it is
+// released on the button. Enter does not click; neither does a disabled button, nor a Space
+// whose release comes after the focus went elsewhere.
+TEST(CmdX, SpacePressesTheFocusedButton)
+{
+    Fixture f(captionBag("OK"));
+    f.showActive();
+    f.leave();
+    f.button->setFocus(Qt::TabFocusReason);
+    QSignalSpy clicks(f.button, &CmdX::Click);
+    QSignalSpy downs(f.button, &CmdX::KeyDown);
+    QTest::keyPress(f.button, Qt::Key_Space);
+    EXPECT_EQ(f.pixel(5, 0), kBlack) << "pressed look";
+    EXPECT_EQ(downs.count(), 1) << "the key event goes on as well";
+    QTest::keyPress(f.button, Qt::Key_Space, Qt::NoModifier, -1); // auto-repeat while held
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::keyRelease(f.button, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(f.pixel(5, 0), kLight) << "normal look again";
+
+    QTest::keyClick(f.button, Qt::Key_Return);
+    QTest::keyClick(f.button, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(clicks.count(), 1);
+
+    auto* other = new QWidget(f.window.get());
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->show();
+    QTest::keyPress(f.button, Qt::Key_Space);
+    other->setFocus();
+    QTest::keyRelease(f.button, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(f.pixel(5, 0), kLight);
+
+    f.button->setFocus();
+    f.button->setEnabled(false);
+    QTest::keyClick(f.button, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 1);
 }
 
 TEST(CmdX, KeyboardFocusShowsAFrameOverTheFace)
