@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "platform/file_system.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDir>
@@ -87,6 +89,15 @@ std::optional<int> answerCommandLine(int argc, char* argv[], const QString& vers
     for (int i = 1; i < argc; ++i)
         words << QString::fromLocal8Bit(argv[i]);
     return answerCommandLine(words, version, QDir::currentPath(), stdout, stderr);
+}
+
+bool commandLineSurvivesText(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (!platform::nameSurvivesText(QByteArray(argv[i])))
+            return false;
+    }
+    return true;
 }
 
 } // namespace quillon::app

@@ -19,4 +19,8 @@ std::optional<int> answerCommandLine(const QStringList& words, const QString& ve
 // The same for the process's own arguments, before any application object exists.
 std::optional<int> answerCommandLine(int argc, char* argv[], const QString& version);
 
+// Whether every word after the program's name comes back byte for byte from the program's text.
+// A path that does not would name another file (its twin) or none, so it is refused.
+bool commandLineSurvivesText(int argc, char* argv[]);
+
 } // namespace quillon::app

@@ -77,10 +77,11 @@ int main(int argc, char** argv)
 {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillon-run-XXXXXX"));
     const QString base = root.path();
-    for (const char* name : {"config", "data", "tmp", "cache", "runtime"})
+    for (const char* name : {"config", "data", "state", "tmp", "cache", "runtime"})
         QDir().mkpath(base + QLatin1Char('/') + QLatin1String(name));
     qputenv("XDG_CONFIG_HOME", (base + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (base + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_STATE_HOME", (base + QStringLiteral("/state")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (base + QStringLiteral("/cache")).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", (base + QStringLiteral("/runtime")).toLocal8Bit());
     qputenv("TMPDIR", (base + QStringLiteral("/tmp")).toLocal8Bit());
