@@ -319,7 +319,8 @@ TEST(PatchJournal, StartUpSettlesWhatDeadRunsLeftAndSparesTheRest)
 }
 
 // Journals that were read whole but hold nonsense are deleted, and the user told that their
-// bytes are lost; a count that the file's bytes cannot fill allocates nothing.
+// bytes are lost; a count that the file's bytes cannot fill allocates nothing (an allocation of
+// that size fails the run under the address sanitizer).
 TEST(PatchJournal, DamagedJournalIsDeletedAndTold)
 {
     TempFolder dir;
@@ -337,7 +338,7 @@ TEST(PatchJournal, DamagedJournalIsDeletedAndTold)
     hugeCount.replace(paths, 4, QByteArray::fromHex("fffffff0"));
     QByteArray hugeHolders = whole;
     const qsizetype holders = paths + 4 + 4 + path.size() * 2;
-    hugeHolders.replace(holders, 4, QByteArray::fromHex("12345678"));
+    hugeHolders.replace(holders, 4, QByteArray::fromHex("fffffff0"));
     const QByteArray cases[] = {"not a journal", whole.left(whole.size() - 3), hugeCount,
                                 hugeHolders};
     for (const QByteArray& bytes : cases) {
