@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "platform/file_system.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDir>
@@ -108,6 +110,15 @@ QStringList pathWords(const QStringList& words)
 QStringList pathWords(int argc, char* argv[])
 {
     return pathWords(argumentWords(argc, argv));
+}
+
+bool commandLineSurvivesText(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (!platform::nameSurvivesText(QByteArray(argv[i])))
+            return false;
+    }
+    return true;
 }
 
 } // namespace quillon::app

@@ -23,5 +23,8 @@ std::optional<int> answerCommandLine(int argc, char* argv[], const QString& vers
 // the options (the first one).
 QStringList pathWords(const QStringList& words);
 QStringList pathWords(int argc, char* argv[]);
+// Whether every word after the program's name comes back byte for byte from the program's text.
+// A path that does not would name another file (its twin) or none, so it is refused.
+bool commandLineSurvivesText(int argc, char* argv[]);
 
 } // namespace quillon::app

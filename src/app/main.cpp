@@ -2,8 +2,10 @@
 #include "app/command_line.h"
 #include "app/display_failure.h"
 #include "app/program_icon.h"
+#include "platform/file_system.h"
 #include "platform/resources.h"
 #include "platform/termination_signals.h"
+#include "platform/user_dialogs.h"
 #include "sessions/launch_sequence.h"
 #include "sessions/open_by_path.h"
 #include "widgets/program_font.h"
@@ -46,6 +48,11 @@ int main(int argc, char* argv[])
     window.setWindowIcon(QApplication::windowIcon());
     const auto controllers = quillon::app::attachControllers(window);
     const QPointer<quillon::sessions::LaunchSequence> launches(controllers.launches);
+    if (!quillon::app::commandLineSurvivesText(argc, argv)) {
+        quillon::platform::MsgBox(quillon::platform::kLongNameMessage,
+                                  quillon::platform::kMsgCritical);
+        return 1;
+    }
 
     // A signal ends the program from any state: first the clean-up of every launch still
     // waiting for its emulator (the user's images come first), then the unload steps (skipped

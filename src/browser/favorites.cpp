@@ -15,7 +15,6 @@
 
 #include <QFile>
 #include <QListWidget>
-#include <QTemporaryDir>
 
 namespace quillon::browser {
 
@@ -113,6 +112,11 @@ void Favorites::mnu_fav_Click(int index)
         askRemoval(name);
         return;
     }
+    // A path whose text may stand for other bytes would reach another file, or none.
+    if (platform::textMayMissItsFile(value)) {
+        MsgBox(platform::kLongNameMessage, platform::kMsgCritical);
+        return;
+    }
     const qsizetype marker = value.indexOf(kZipMemberMarker);
     if (marker >= 0) {
         runFromZip(name, value.left(marker), value.mid(marker + kZipMemberMarker.size()));
@@ -138,24 +142,28 @@ void Favorites::runFromZip(const QString& name, const QString& archive, const QS
         MsgBox(services::kNoTempFolderNotice, platform::kMsgCritical);
         return;
     }
-    QTemporaryDir scratch(services::GetCurrentFolder(temp) + QStringLiteral("quillon-XXXXXX"));
-    if (!scratch.isValid()) {
-        MsgBox(QStringLiteral("Error extracting %1: %2").arg(member, scratch.errorString()),
+    // Recorded before anything is extracted, so a start after a crash removes it.
+    services::ExtractionFolder scratch;
+    if (!scratch.create(temp)) {
+        MsgBox(QStringLiteral("Error extracting %1: %2")
+                   .arg(member, QStringLiteral("the folder could not be made in ") + temp),
                platform::kMsgCritical);
         return;
     }
     // A member gone from the archive makes the favorite stale; any other failure is reported.
-    const services::ZipExtraction extracted =
-        services::ExtractZipMember(archive, member, scratch.path() + QLatin1Char('/'));
-    const QString path = scratch.filePath(member);
+    const services::ZipExtraction extracted = scratch.extractMember(archive, member);
+    const QString path = scratch.path() + member;
     if (!extracted.ok() && extracted.failure != services::ZipFailure::NotFound) {
+        scratch.remove();
         MsgBox(extracted.message, platform::kMsgCritical);
         return;
     }
     if (!platform::FileOrDirExists(path, true)) {
+        scratch.remove();
         askRemoval(name);
         return;
     }
+    scratch.finishExtraction();
     const QString location = m_launch.Diret();
     {
         const platform::BinaryFile file(path, platform::BinaryFile::Mode::Read);
@@ -165,7 +173,6 @@ void Favorites::runFromZip(const QString& name, const QString& archive, const QS
         else
             launchPath(path);
     }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     scratch.remove();
     m_launch.setDiret(location);
     m_launch.UpdateRomStatus();

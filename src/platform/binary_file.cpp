@@ -173,7 +173,22 @@ bool BinaryFile::truncate(qint64 newLength)
 
 bool BinaryFile::sync()
 {
-    return m_fd >= 0 && ::fsync(m_fd) == 0;
+    if (m_fd >= 0 && ::fsync(m_fd) == 0)
+        return true;
+    const int saved = errno;
+    m_error = systemError();
+    errno = saved;
+    return false;
+}
+
+std::optional<FileIdentity> BinaryFile::identity() const
+{
+    struct stat st
+    {
+    };
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
 }
 
 ReplacingFile::ReplacingFile(const QString& target) : m_target(target) {}

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/state_files.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace quillon::platform {
 
@@ -46,6 +50,8 @@ public:
     bool write(qint64 pos, const char* data, qint64 n);
     bool truncate(qint64 newLength);
     bool sync();
+    // The open file's identity, whatever its name is now.
+    std::optional<FileIdentity> identity() const;
     // A write that the caller refuses before touching the file: reason becomes the error text.
     bool refuse(const QString& reason) const
     {

@@ -25,5 +25,8 @@ bool nameSurvivesText(const QByteArray& name);
 // textMayMissItsFile: whether a name read as text may stand for other bytes than its own (it holds
 // U+FFFD). Such a name is refused rather than acted on as another file.
 bool textMayMissItsFile(const QString& path);
+// What a launch of such a name tells the user.
+inline const QString kLongNameMessage =
+    QStringLiteral("Error in long file name! Please, rename this ROM!");
 
 } // namespace quillon::platform

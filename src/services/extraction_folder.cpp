@@ -1,20 +1,90 @@
 #include "services/extraction_folder.h"
 
+#include "platform/state_files.h"
 #include "services/file_helpers.h"
 #include "services/settings_store.h"
 #include "services/zip_access.h"
 
+#include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <optional>
 
 namespace quillon::services {
 
 namespace {
+
+const QByteArray kRecordMagic = "QUILLON EXTRACTION RECORD 1\n";
+const QString kRecordPrefix = QStringLiteral("extract-");
+const QString kRecordSuffix = QStringLiteral(".record");
+const QString kLockSuffix = QStringLiteral(".lock");
+const QString kFolderPrefix = QStringLiteral("quillon-");
+constexpr auto kStreamVersion = QDataStream::Qt_6_0;
+// How long making a record waits for a program that is only asking whether it is held (ms).
+constexpr int kRecordLockWait = 1000;
+
+struct Record
+{
+    QString folder;
+    quint8 stage = 0;
+    QStringList files;
+};
+
+QByteArray encode(const Record& r)
+{
+    QByteArray out = kRecordMagic;
+    QDataStream s(&out, QIODevice::WriteOnly | QIODevice::Append);
+    s.setVersion(kStreamVersion);
+    s << r.folder << r.stage;
+    platform::writeStrings(s, r.files);
+    // The end marker tells a whole record from one cut short.
+    s << kRecordMagic;
+    return out;
+}
+
+enum class Read { Whole, Unreadable, Damaged };
+
+Read readRecord(const QString& path, Record& r)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return Read::Unreadable;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return Read::Unreadable;
+    if (!bytes.startsWith(kRecordMagic))
+        return Read::Damaged;
+    QDataStream s(bytes.mid(kRecordMagic.size()));
+    s.setVersion(kStreamVersion);
+    QByteArray end;
+    s >> r.folder >> r.stage;
+    platform::readStrings(s, r.files);
+    s >> end;
+    return s.status() == QDataStream::Ok && end == kRecordMagic ? Read::Whole : Read::Damaged;
+}
+
+// "quillon-" and six letters or digits, as create makes them.
+QString freshFolderName()
+{
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = kFolderPrefix;
+    for (int i = 0; i < 6; ++i)
+        name += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars) - 1)]);
+    return name;
+}
+
+// A folder a record may name: one that create made, a real folder and no link.
+bool isOwnFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    return info.fileName().startsWith(kFolderPrefix) && info.isDir() && !info.isSymLink();
+}
 
 // Deletes the folders below folder that are empty, deepest first, then folder itself when it is
 // empty then; a folder that still holds something (an emulator's saves) stays.
@@ -48,13 +118,64 @@ QString ZipTempFolder()
 
 bool ExtractionFolder::create(const QString& temp)
 {
-    QTemporaryDir folder(GetCurrentFolder(temp) + QStringLiteral("quillon-XXXXXX"));
-    if (!folder.isValid())
-        return false;
-    folder.setAutoRemove(false);
-    m_path = folder.path();
+    dropRecord();
+    m_path.clear();
     m_files.clear();
-    return true;
+    const QString journal = platform::journalFolder();
+    static int counter = 0;
+    if (QDir().mkpath(journal)) {
+        const QString name = QStringLiteral("%1%2-%3%4")
+                                 .arg(kRecordPrefix)
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(++counter)
+                                 .arg(kRecordSuffix);
+        if (m_recordLock.lock(journal + QLatin1Char('/') + name + kLockSuffix, kRecordLockWait))
+            m_record = journal + QLatin1Char('/') + name;
+    }
+    const QString base = GetCurrentFolder(temp);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_path = QDir::cleanPath(base + freshFolderName());
+        // The name is recorded before the folder exists, so no kill leaves it unknown.
+        if (!m_record.isEmpty() && !writeRecord(Stage::Planned))
+            dropRecord();
+        if (QDir().mkdir(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            if (!m_record.isEmpty() && !writeRecord(Stage::Filling))
+                dropRecord();
+            return true;
+        }
+        if (!QFileInfo::exists(m_path))
+            break;
+    }
+    m_path.clear();
+    dropRecord();
+    return false;
+}
+
+bool ExtractionFolder::writeRecord(Stage stage)
+{
+    return platform::replaceSynced(m_record, encode({m_path, quint8(stage), m_files}));
+}
+
+void ExtractionFolder::dropRecord()
+{
+    if (m_record.isEmpty())
+        return;
+    QFile::remove(m_record);
+    QFile::remove(platform::replacementPathOf(m_record));
+    m_recordLock.unlockAndRemove();
+    m_record.clear();
+}
+
+void ExtractionFolder::finishExtraction()
+{
+    if (!m_record.isEmpty() && isValid())
+        writeRecord(Stage::InUse);
+}
+
+void ExtractionFolder::keep()
+{
+    dropRecord();
+    m_files.clear();
 }
 
 void ExtractionFolder::adopt(const QString& folder, const QStringList& files)
@@ -134,11 +255,58 @@ QStringList ExtractionFolder::remove()
         if (!QFile::remove(file))
             failed << file;
     }
+    m_files = failed;
+    if (isValid())
+        removeEmptyFolders(m_path);
+    // What could not be deleted stays recorded, for the next start.
+    if (failed.isEmpty() || !writeRecord(Stage::InUse))
+        dropRecord();
     m_files.clear();
-    if (!isValid())
-        return failed;
-    removeEmptyFolders(m_path);
     return failed;
+}
+
+QStringList ExtractionFolder::removeLeftBehind()
+{
+    QStringList removed;
+    const QDir dir(platform::journalFolder());
+    const QStringList names =
+        dir.entryList({kRecordPrefix + QLatin1Char('*') + kRecordSuffix}, QDir::Files);
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        platform::FileLock lock;
+        if (!lock.lock(path + kLockSuffix))
+            continue; // its program runs
+        Record r;
+        const Read read = readRecord(path, r);
+        if (read == Read::Unreadable)
+            continue;
+        bool settled = true;
+        if (read == Read::Whole && isOwnFolder(r.folder)) {
+            ExtractionFolder left;
+            left.adopt(r.folder, {});
+            if (r.stage == quint8(Stage::Filling)) {
+                // All it holds came from the archive.
+                QDir(r.folder).removeRecursively();
+            } else if (r.stage == quint8(Stage::InUse)) {
+                QStringList inside;
+                for (const QString& file : std::as_const(r.files)) {
+                    if (QDir::cleanPath(file) == file && file.startsWith(r.folder + '/'))
+                        inside << file;
+                }
+                left.adopt(r.folder, inside);
+                settled = left.remove().isEmpty();
+            } else {
+                QDir().rmdir(r.folder);
+            }
+            if (!QFileInfo::exists(r.folder))
+                removed << r.folder;
+        }
+        if (settled) {
+            QFile::remove(path);
+            lock.unlockAndRemove();
+        }
+    }
+    return removed;
 }
 
 } // namespace quillon::services

@@ -33,23 +33,9 @@ namespace {
 
 const QString kPatchError = QStringLiteral("Error in dynamic patch. Please, create it again");
 
-QString journalError()
-{
-    return QStringLiteral("Error saving the dynamic patch journal in '%1'! The ROM was not "
-                          "changed and the emulator was not started.")
-        .arg(QDir::toNativeSeparators(PatchJournal::folder()));
-}
-
 bool paneShown(const QWidget* pane)
 {
     return pane && !pane->isHidden();
-}
-
-// A start after a crash deletes what the journal lists for this launch.
-void journalExtracted(LaunchSession& s)
-{
-    if (s.journal)
-        s.journal->recordExtracted(s.extraction.folder(), s.extraction.files());
 }
 
 } // namespace
@@ -62,24 +48,24 @@ void LaunchSession::cleanUp()
         return;
     m_finished = true;
     image.close();
-    bool settled = true;
     if (zipMode) {
-        // What could not be deleted stays listed in the record, for the next start.
-        settled = keepExtracted || deleteExtracted();
+        if (keepExtracted)
+            extraction.keep();
+        else
+            deleteExtracted();
     } else if (journal) {
+        // A failure is told there, and what is left stays for the next start.
         journal->releaseImage();
     }
-    if (journal && settled)
-        journal->remove();
     journal.reset();
 }
 
-bool LaunchSession::deleteExtracted()
+void LaunchSession::deleteExtracted()
 {
+    // What could not be deleted stays recorded, for the next start.
     const QStringList left = extraction.remove();
     if (left.contains(imagePath))
         MsgBox(QStringLiteral("Error deleting from temporary directory!"), kMsgCritical);
-    return left.isEmpty();
 }
 
 // ---------------------------------------------------------------- the sequence
@@ -114,6 +100,11 @@ void LaunchSequence::CmdLaunch_Click()
         MsgBox(QStringLiteral("Please, select a ROM"), kMsgCritical);
         return;
     }
+    // A name whose text may stand for other bytes would reach another file, or none.
+    if (platform::textMayMissItsFile(entry) || platform::textMayMissItsFile(l.Diret())) {
+        MsgBox(platform::kLongNameMessage, kMsgCritical);
+        return;
+    }
 
     LaunchSession s;
     m_active.push_back(&s);
@@ -144,12 +135,13 @@ void LaunchSequence::CmdLaunch_Click()
         const QString failure =
             services::ExtractSplitVolumes(s.imagePath, s.extraction.path(), location);
         s.extraction.recordExtracted();
-        journalExtracted(s);
         if (!failure.isEmpty()) {
             MsgBox(failure, kMsgCritical);
             return;
         }
     }
+    if (s.zipMode)
+        s.extraction.finishExtraction();
     if (!passesTypeRules(s))
         return;
 
@@ -189,16 +181,8 @@ bool LaunchSequence::extractMember(LaunchSession& s, const QString& archive, con
         return false;
     }
     s.imagePath = s.extraction.path() + member;
-    // Recorded before anything is extracted. A launch whose record cannot be written still
-    // runs: its normal clean-up deletes the copies, only a crash would leave them.
-    s.journal = std::make_unique<PatchJournal>();
-    if (!s.journal->open() || !s.journal->recordExtracted(s.extraction.folder(), {s.imagePath})) {
-        s.journal->remove();
-        s.journal.reset();
-    }
     const services::ZipExtraction extracted =
         s.extraction.extractMember(archive, member, occurrence);
-    journalExtracted(s);
     if (!extracted.ok()) {
         MsgBox(extracted.message, kMsgCritical);
         return false;
@@ -272,8 +256,8 @@ QList<cart::DynamicPatch> LaunchSequence::storedPatches(const LaunchSession& s,
     return patches;
 }
 
-// False when the launch must stop: the patches could not be entered in the journal, so none
-// was written.
+// False when the launch must stop: the patches could not be entered in the journal or written
+// (told there), and the image is as it was.
 bool LaunchSequence::applyDynamicPatches(LaunchSession& s, const QString& entry)
 {
     const QList<cart::DynamicPatch> patches = storedPatches(s, entry);
@@ -283,16 +267,17 @@ bool LaunchSequence::applyDynamicPatches(LaunchSession& s, const QString& entry)
     if (!s.image.reopen(s.imagePath, BinaryFile::Mode::ReadWrite))
         return true;
     if (s.zipMode) {
-        // The private copy goes with its folder, which the launch's record already names.
-        writePatches(s.image, planPatches(s.image, patches));
+        // The private copy goes with its folder, which the folder's record already names.
+        if (!writePatches(s.image, planPatches(s.image, patches))) {
+            MsgBox(patchWriteMessage(s.imagePath, s.image.errorString(), true), kMsgCritical);
+            return false;
+        }
         return true;
     }
     s.image.close();
     s.journal = std::make_unique<PatchJournal>();
-    if (!s.journal->open() || !s.journal->applyPatches(s.imagePath, patches)) {
-        s.journal->remove();
+    if (!s.journal->applyPatches(s.imagePath, patches)) {
         s.journal.reset();
-        MsgBox(journalError(), kMsgCritical);
         return false;
     }
     return true;
@@ -306,7 +291,7 @@ void LaunchSequence::runEmulator(LaunchSession& s)
     }
     const QString shortPath = services::GetShortPath(s.imagePath);
     if (shortPath.isEmpty()) {
-        MsgBox(QStringLiteral("Error in long file name! Please, rename this ROM!"), kMsgCritical);
+        MsgBox(platform::kLongNameMessage, kMsgCritical);
         return;
     }
     const std::optional<QString> params = EmulatorParams(m_sessions, shortPath);
@@ -320,9 +305,7 @@ LaunchSequence* attachLaunch(window::Launch& launch, EmulatorSessions& sessions)
     auto* sequence = new LaunchSequence(sessions);
     // What runs left behind when their program died is settled first: patched images get their
     // bytes back, extracted copies go.
-    const PatchJournal::RecoveryReport report = PatchJournal::recoverLeftBehind();
-    for (int i = 0; i < report.skippedEntries; ++i)
-        MsgBox(kPatchError, kMsgCritical);
+    PatchJournal::recoverLeftBehind();
 
     QObject::connect(sessions.panes.CmdLaunch, &widgets::CmdX::Click, sequence,
                      &LaunchSequence::CmdLaunch_Click);

@@ -43,16 +43,16 @@ public:
     QString imagePath;
     QString typeCode;
     // ZIP mode: the fresh folder inside the temporary folder the members went into, with every
-    // file extracted into it (the image first).
+    // file extracted into it (the image first); its record lets the next start remove it.
     services::ExtractionFolder extraction;
     // The hand-over of a non-image to its program keeps the extracted copy.
     bool keepExtracted = false;
     platform::BinaryFile image;
-    // This launch's record: its private folder in ZIP mode, its hold on a patched image otherwise.
+    // This launch's hold on a patched image.
     std::unique_ptr<PatchJournal> journal;
 
 private:
-    bool deleteExtracted();
+    void deleteExtracted();
 
     bool m_finished = false;
 };

@@ -1,16 +1,15 @@
 #include "sessions/patch_journal.h"
 
-#include "platform/binary_file.h"
-#include "platform/registry.h"
+#include "platform/file_system.h"
+#include "platform/user_dialogs.h"
 #include "services/extraction_folder.h"
+#include "sessions/patch_journal_legacy.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include <algorithm>
 #include <utility>
@@ -18,48 +17,59 @@
 namespace quillon::sessions {
 
 using platform::BinaryFile;
+using platform::FileIdentity;
+using platform::FileLock;
+using platform::MsgBox;
 
 namespace {
 
-const QByteArray kJournalMagic = "QUILLON PATCH JOURNAL 2\n";
-const QByteArray kRecordMagic = "QUILLON LAUNCH RECORD 1\n";
+const QByteArray kJournalMagic = "QUILLON PATCH JOURNAL 3\n";
 const QString kJournalPrefix = QStringLiteral("image-");
 const QString kJournalSuffix = QStringLiteral(".journal");
-const QString kRecordPrefix = QStringLiteral("launch-");
-const QString kRecordSuffix = QStringLiteral(".record");
+const QString kHolderPrefix = QStringLiteral("launch-");
 const QString kLockSuffix = QStringLiteral(".lock");
 constexpr auto kStreamVersion = QDataStream::Qt_6_0;
-// How long a change to a shared journal waits for another program's change to end (ms).
+// How long a change to a journal waits for another program's change to end (ms); a change
+// holds the lock for a few writes.
 constexpr int kLockWait = 5000;
+// How long taking a launch's own lock waits for a program that only asks whether it is held.
+constexpr int kHolderWait = 1000;
+// The smallest entry a journal holds: its position and two byte-string lengths.
+constexpr qint64 kMinEntryBytes = 16;
 
-// The shared journal of one image.
+// The journal of one file.
 struct ImageJournal
 {
-    QString imagePath;
-    QStringList holders; // names of the launch records that run on the patched image
+    FileIdentity identity;
+    QStringList paths;   // the names launches reached the file by
+    QStringList holders; // the launches that run on the patched file
     QList<AppliedPatch> patches;
 };
 
-struct LaunchRecord
-{
-    QString privateFolder;
-    QStringList files;
-};
+enum class Read { Missing, Whole, Unreadable, Damaged };
 
-QString recordPath(const QString& name)
+QString journalPathFor(const FileIdentity& id)
 {
-    return PatchJournal::folder() + QLatin1Char('/') + name + kRecordSuffix;
+    return PatchJournal::folder() + QLatin1Char('/') + kJournalPrefix +
+           QString::number(id.device, 16) + QLatin1Char('-') + QString::number(id.inode, 16) +
+           kJournalSuffix;
 }
 
-// One journal per file, whatever path a launch reached it by.
-QString journalPathFor(const QString& imagePath)
+QString holderLockPath(const QString& name)
 {
-    const QFileInfo info(imagePath);
-    const QString canonical = info.canonicalFilePath();
-    const QString key = canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1);
-    return PatchJournal::folder() + QLatin1Char('/') + kJournalPrefix +
-           QString::fromLatin1(hash.toHex()) + kJournalSuffix;
+    return PatchJournal::folder() + QLatin1Char('/') + name + kLockSuffix;
+}
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString journalError()
+{
+    return QStringLiteral("Error saving the dynamic patch journal in '%1'! The ROM was not "
+                          "changed and the emulator was not started.")
+        .arg(shown(PatchJournal::folder()));
 }
 
 // Whether p can be undone inside a file of that length: a position and a length that fit it
@@ -80,134 +90,159 @@ void overlay(QByteArray& bytes, qint64 at, qint64 otherAt, const QByteArray& oth
         bytes.replace(lo - at, hi - lo, other.mid(lo - otherAt, hi - lo));
 }
 
-template <typename Write> QByteArray encodeWith(const QByteArray& magic, Write write)
+QByteArray encode(const ImageJournal& j)
 {
-    QByteArray out = magic;
+    QByteArray out = kJournalMagic;
     QDataStream s(&out, QIODevice::WriteOnly | QIODevice::Append);
     s.setVersion(kStreamVersion);
-    write(s);
+    s << j.identity.device << j.identity.inode;
+    platform::writeStrings(s, j.paths);
+    platform::writeStrings(s, j.holders);
+    s << quint32(j.patches.size());
+    for (const AppliedPatch& p : j.patches)
+        s << p.position << p.written << p.before;
     // The end marker tells a whole file from one cut short.
-    s << magic;
+    s << kJournalMagic;
     return out;
 }
 
-QByteArray encode(const ImageJournal& j)
-{
-    return encodeWith(kJournalMagic, [&](QDataStream& s) {
-        s << j.imagePath << j.holders << quint32(j.patches.size());
-        for (const AppliedPatch& p : j.patches)
-            s << p.position << p.written << p.before;
-    });
-}
-
-QByteArray encode(const LaunchRecord& r)
-{
-    return encodeWith(kRecordMagic, [&](QDataStream& s) { s << r.privateFolder << r.files; });
-}
-
-// Reads a file written by encodeWith; nothing when it is missing, cut short or of another kind.
-template <typename Read> bool decodeWith(const QString& path, const QByteArray& magic, Read read)
+Read readJournal(const QString& path, ImageJournal& j, QString& error)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
+    if (!f.exists())
+        return Read::Missing;
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = f.errorString();
+        return Read::Unreadable;
+    }
     const QByteArray bytes = f.readAll();
-    if (!bytes.startsWith(magic))
-        return false;
-    QDataStream s(bytes.mid(magic.size()));
+    if (f.error() != QFileDevice::NoError) {
+        error = f.errorString();
+        return Read::Unreadable;
+    }
+    if (!bytes.startsWith(kJournalMagic))
+        return Read::Damaged;
+    QDataStream s(bytes.mid(kJournalMagic.size()));
     s.setVersion(kStreamVersion);
-    read(s);
+    s >> j.identity.device >> j.identity.inode;
+    platform::readStrings(s, j.paths);
+    platform::readStrings(s, j.holders);
+    const std::optional<quint32> count = platform::readCount(s, kMinEntryBytes);
+    for (quint32 i = 0; count && i < *count && s.status() == QDataStream::Ok; ++i) {
+        AppliedPatch p;
+        s >> p.position >> p.written >> p.before;
+        j.patches.append(p);
+    }
     QByteArray end;
     s >> end;
-    return s.status() == QDataStream::Ok && end == magic;
+    return s.status() == QDataStream::Ok && end == kJournalMagic ? Read::Whole : Read::Damaged;
 }
 
-std::optional<ImageJournal> readJournal(const QString& path)
-{
-    ImageJournal j;
-    const bool ok = decodeWith(path, kJournalMagic, [&](QDataStream& s) {
-        quint32 count = 0;
-        s >> j.imagePath >> j.holders >> count;
-        // The count is only an upper bound: the stream ends the loop when the bytes run out.
-        for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
-            AppliedPatch p;
-            s >> p.position >> p.written >> p.before;
-            j.patches.append(p);
-        }
-    });
-    if (!ok)
-        return std::nullopt;
-    return j;
-}
-
-std::optional<LaunchRecord> readRecord(const QString& path)
-{
-    LaunchRecord r;
-    if (!decodeWith(path, kRecordMagic, [&](QDataStream& s) { s >> r.privateFolder >> r.files; }))
-        return std::nullopt;
-    return r;
-}
-
-// Written under a temporary name, synced and renamed over path: a reader finds the old or the
-// new journal whole, never half of one.
-bool writeSynced(const QString& path, const QByteArray& bytes)
-{
-    platform::ReplacingFile out(path);
-    return out.open() && out.file().write(1, bytes) && out.commit();
-}
-
-std::unique_ptr<QLockFile> lockFor(const QString& path)
-{
-    auto lock = std::make_unique<QLockFile>(path + kLockSuffix);
-    // Only a lock whose program has ended counts as stale, however long a run takes.
-    lock->setStaleLockTime(0);
-    return lock;
-}
-
-// Whether the launch of that record still runs: its program holds the record's lock.
-bool holderRuns(const QString& name)
-{
-    const std::unique_ptr<QLockFile> lock = lockFor(recordPath(name));
-    if (!lock->tryLock(0))
-        return true;
-    lock->unlock();
-    return false;
-}
-
-// Drops the holders that have ended; answers whether any was dropped.
+// Drops the holders whose programs have ended; answers whether any was dropped.
 bool dropEndedHolders(ImageJournal& j)
 {
     const qsizetype before = j.holders.size();
-    j.holders.removeIf([](const QString& name) { return !holderRuns(name); });
+    j.holders.removeIf([](const QString& name) { return !FileLock::isHeld(holderLockPath(name)); });
     return j.holders.size() != before;
 }
 
-bool isInside(const QString& path, const QString& folder)
+// The file a journal was made for, open for writing: by one of its names when that still is
+// the file, else by a name in one of their folders that the file has now. A name that holds
+// another file is never opened for writing.
+BinaryFile openPatchedFile(const ImageJournal& j, QString& reason)
 {
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    const QString canonicalPath = QFileInfo(path).canonicalFilePath();
-    return !canonicalFolder.isEmpty() &&
-           canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
+    QStringList candidates;
+    for (const QString& path : j.paths) {
+        if (platform::identityOfPath(path) == j.identity)
+            candidates << path;
+    }
+    for (const QString& path : j.paths) {
+        const QString renamed = platform::nameWithIdentity(platform::folderOf(path), j.identity);
+        if (!renamed.isEmpty())
+            candidates << renamed;
+    }
+    reason = QStringLiteral("it was not found");
+    for (const QString& path : std::as_const(candidates)) {
+        BinaryFile file(path, BinaryFile::Mode::ReadWrite);
+        if (!file.isOpen()) {
+            reason = file.errorString();
+            continue;
+        }
+        if (file.identity() == j.identity)
+            return file;
+    }
+    return BinaryFile();
 }
 
-// Deletes the listed files inside a dead launch's private folder, then the folders left empty.
-// Anything else there stays, and so does every folder that still holds something.
-bool deleteLeftExtracted(const LaunchRecord& r)
+// The name to tell the user for a file open as file: its name now when one is found beside the
+// name it was opened by.
+QString currentNameOf(const BinaryFile& file)
 {
-    if (r.privateFolder.isEmpty() || !QFileInfo(r.privateFolder).isDir())
-        return false;
-    QStringList inside;
-    for (const QString& path : r.files) {
-        if (isInside(path, r.privateFolder) && QFileInfo(path).isFile())
-            inside << path;
+    const std::optional<FileIdentity> id = file.identity();
+    if (!id || platform::identityOfPath(file.path()) == id)
+        return file.path();
+    const QString renamed = platform::nameWithIdentity(platform::folderOf(file.path()), *id);
+    return renamed.isEmpty() ? file.path() : renamed;
+}
+
+// Writes the journal back, or deletes it (and its lock file) when it holds nothing.
+bool storeOrDrop(const QString& path, const ImageJournal& j, FileLock& lock)
+{
+    if (j.patches.isEmpty() && j.holders.isEmpty()) {
+        QFile::remove(path);
+        lock.unlockAndRemove();
+        return true;
     }
-    services::ExtractionFolder left;
-    left.adopt(r.privateFolder, inside);
-    left.remove();
-    return !QFileInfo::exists(r.privateFolder);
+    return platform::replaceSynced(path, encode(j));
+}
+
+// Gives back what a journal that no running launch holds keeps.
+void settleJournal(const QString& path, ImageJournal& j, FileLock& lock,
+                   PatchJournal::RecoveryReport& report)
+{
+    const QString name = j.paths.isEmpty() ? path : j.paths.first();
+    QString reason;
+    BinaryFile file = openPatchedFile(j, reason);
+    if (!file.isOpen()) {
+        MsgBox(keptPatchesMessage(name, reason, j.patches), platform::kMsgCritical);
+        return;
+    }
+    const Recovery r = restoreWhereUnchanged(file, j.patches);
+    if (r.restored > 0)
+        report.restoredImages << file.path();
+    j.patches = r.unsettled;
+    storeOrDrop(path, j, lock);
+    if (!r.unsettled.isEmpty())
+        MsgBox(keptPatchesMessage(file.path(), r.error, r.unsettled), platform::kMsgCritical);
+}
+
+// Removes the lock files no running program holds whose files are gone, and the replacements a
+// writer killed before its rename left.
+void removeLeftFiles(const QString& folder)
+{
+    const QDir dir(folder);
+    const QString replacement = platform::replacementPathOf(QString());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QString base;
+        if (name.endsWith(kLockSuffix))
+            base = name.chopped(kLockSuffix.size());
+        else if (name.endsWith(replacement))
+            base = name.chopped(replacement.size());
+        else
+            continue;
+        FileLock lock;
+        if (!lock.lock(dir.filePath(base) + kLockSuffix))
+            continue;
+        if (name.endsWith(replacement))
+            QFile::remove(dir.filePath(name));
+        if (!QFileInfo::exists(dir.filePath(base)))
+            lock.unlockAndRemove();
+    }
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- patches and the rule
 
 QList<AppliedPatch> planPatches(const BinaryFile& file, const QList<cart::DynamicPatch>& patches)
 {
@@ -227,205 +262,246 @@ QList<AppliedPatch> planPatches(const BinaryFile& file, const QList<cart::Dynami
 
 bool writePatches(BinaryFile& file, const QList<AppliedPatch>& patches)
 {
-    bool ok = true;
     for (const AppliedPatch& p : patches) {
         if (!p.written.isEmpty() && !file.write(p.position, p.written))
-            ok = false;
+            return false;
     }
-    return ok;
+    return true;
 }
 
-bool restorePatches(const QString& path, const QList<AppliedPatch>& patches)
-{
-    BinaryFile file(path, BinaryFile::Mode::ReadWrite);
-    if (!file.isOpen())
-        return false;
-    bool ok = true;
-    for (auto it = patches.crbegin(); it != patches.crend(); ++it) {
-        if (!it->before.isEmpty() && !file.write(it->position, it->before))
-            ok = false;
-    }
-    return file.sync() && ok;
-}
-
-Recovery restoreWhereUnchanged(const QString& path, const QList<AppliedPatch>& patches)
+Recovery restoreWhereUnchanged(BinaryFile& file, const QList<AppliedPatch>& patches)
 {
     Recovery out;
-    if (patches.isEmpty())
-        return out;
+    const qint64 length = file.length();
     QList<qsizetype> undo; // indexes to undo, last patch first
-    {
-        const BinaryFile file(path, BinaryFile::Mode::Read);
-        if (!file.isOpen()) {
-            out.unsettled = patches;
-            return out;
-        }
-        const qint64 length = file.length();
-        for (qsizetype i = patches.size() - 1; i >= 0; --i) {
-            const AppliedPatch& p = patches[i];
-            if (!fitsFile(p, length)) {
-                ++out.skipped;
-                continue;
-            }
-            // The bytes at p's place once the later patches are undone.
-            QByteArray now = file.read(p.position, p.written.size());
-            for (const qsizetype later : std::as_const(undo))
-                overlay(now, p.position, patches[later].position, patches[later].before);
-            if (now == p.written)
-                undo.append(i);
-        }
-    }
-    if (undo.isEmpty())
-        return out;
-
-    BinaryFile file(path, BinaryFile::Mode::ReadWrite);
     QList<qsizetype> failed;
-    for (const qsizetype i : std::as_const(undo)) {
-        if (file.isOpen() && file.write(patches[i].position, patches[i].before))
-            ++out.restored;
+    for (qsizetype i = patches.size() - 1; i >= 0; --i) {
+        const AppliedPatch& p = patches[i];
+        if (!fitsFile(p, length)) {
+            ++out.passedOver;
+            continue;
+        }
+        // The bytes at p's place once the later patches are undone.
+        QByteArray now(p.written.size(), '\0');
+        if (file.readInto(p.position, now.data(), now.size()) != now.size()) {
+            // Nothing below can be judged without it: this one and the earlier ones are kept.
+            out.error = file.errorString();
+            for (qsizetype k = 0; k <= i; ++k)
+                failed.append(k);
+            break;
+        }
+        for (const qsizetype later : std::as_const(undo))
+            overlay(now, p.position, patches[later].position, patches[later].before);
+        if (now == p.written)
+            undo.append(i);
         else
-            failed.append(i);
+            ++out.passedOver;
     }
-    if (file.isOpen() && !file.sync()) {
-        failed = undo;
+    for (qsizetype n = 0; n < undo.size(); ++n) {
+        if (!file.write(patches[undo[n]].position, patches[undo[n]].before)) {
+            // The earlier ones wait for this one, in order.
+            if (out.error.isEmpty())
+                out.error = file.errorString();
+            failed += undo.mid(n);
+            break;
+        }
+        ++out.restored;
+    }
+    if (out.restored > 0 && !file.sync()) {
+        // Written, but maybe not on the disk: kept, so a later start looks again.
+        if (out.error.isEmpty())
+            out.error = file.errorString();
+        failed += undo.mid(0, out.restored);
         out.restored = 0;
     }
     std::sort(failed.begin(), failed.end());
+    failed.erase(std::unique(failed.begin(), failed.end()), failed.end());
     for (const qsizetype i : std::as_const(failed))
         out.unsettled.append(patches[i]);
     return out;
 }
 
-// ---------------------------------------------------------------- the journal of one launch
-
-PatchJournal::PatchJournal() = default;
-
-PatchJournal::~PatchJournal()
+QString keptPatchesMessage(const QString& path, const QString& reason,
+                           const QList<AppliedPatch>& patches)
 {
-    if (m_lock)
-        m_lock->unlock();
+    QStringList places;
+    for (const AppliedPatch& p : patches)
+        places << QStringLiteral("%1 (%2 bytes)").arg(p.position).arg(p.written.size());
+    return QStringLiteral("Error giving back the bytes of '%1' (%2)! It still holds the dynamic "
+                          "patches at positions %3. Quillon will try again at its next start.")
+        .arg(shown(path), reason, places.join(QStringLiteral(", ")));
 }
+
+QString patchWriteMessage(const QString& path, const QString& reason, bool undone)
+{
+    return QStringLiteral("Error writing the dynamic patches into '%1' (%2)! %3")
+        .arg(shown(path), reason,
+             undone ? QStringLiteral("The ROM was not changed and the emulator was not started.")
+                    : QStringLiteral("The emulator was not started."));
+}
+
+QString damagedJournalMessage(const QString& journal)
+{
+    return QStringLiteral("The dynamic patch journal '%1' was damaged and has been deleted: the "
+                          "original bytes it held are lost.")
+        .arg(shown(journal));
+}
+
+QString unreadableJournalMessage(const QString& journal, const QString& reason)
+{
+    return QStringLiteral("The dynamic patch journal '%1' could not be read (%2). Quillon will "
+                          "try again at its next start.")
+        .arg(shown(journal), reason);
+}
+
+// ---------------------------------------------------------------- the journal of one launch
 
 QString PatchJournal::folder()
 {
-    return QFileInfo(platform::Registry::current().filePath()).absolutePath() +
-           QStringLiteral("/journal");
+    return platform::journalFolder();
 }
 
-bool PatchJournal::open()
+bool PatchJournal::takeHolderLock()
 {
-    if (isOpen())
-        return true;
-    if (!QDir().mkpath(folder()) || !QFileInfo(folder()).isDir())
+    if (!QDir().mkpath(folder()))
         return false;
-    // A name that no record and no lock holds, so a dead program's record stays whole.
     static int counter = 0;
-    QString name;
-    do {
-        name = QStringLiteral("%1%2-%3")
-                   .arg(kRecordPrefix)
-                   .arg(QCoreApplication::applicationPid())
-                   .arg(++counter);
-    } while (QFileInfo::exists(recordPath(name)) ||
-             QFileInfo::exists(recordPath(name) + kLockSuffix));
-
-    std::unique_ptr<QLockFile> lock = lockFor(recordPath(name));
-    if (!lock->tryLock(0))
-        return false;
-    if (!writeSynced(recordPath(name), encode(LaunchRecord{}))) {
-        lock->unlock();
-        return false;
-    }
-    m_name = name;
-    m_lock = std::move(lock);
-    return true;
+    m_holderName = QStringLiteral("%1%2-%3")
+                       .arg(kHolderPrefix)
+                       .arg(QCoreApplication::applicationPid())
+                       .arg(++counter);
+    return m_holder.lock(holderLockPath(m_holderName), kHolderWait);
 }
 
-bool PatchJournal::recordExtracted(const QString& privateFolder, const QStringList& files)
+void PatchJournal::letGo()
 {
-    return isOpen() && writeSynced(recordPath(m_name), encode(LaunchRecord{privateFolder, files}));
+    m_holder.unlockAndRemove();
+    m_image.close();
+    m_imagePath.clear();
+    m_applied.clear();
 }
 
 bool PatchJournal::applyPatches(const QString& imagePath, const QList<cart::DynamicPatch>& patches)
 {
-    if (!isOpen() || !m_imagePath.isEmpty())
+    if (holdsImage())
         return false;
-    const QString path = journalPathFor(imagePath);
-    const std::unique_ptr<QLockFile> guard = lockFor(path);
-    if (!guard->tryLock(kLockWait))
+    if (!m_image.open(imagePath, BinaryFile::Mode::ReadWrite)) {
+        MsgBox(patchWriteMessage(imagePath, m_image.errorString(), true), platform::kMsgCritical);
         return false;
-
-    ImageJournal j{imagePath, {}, {}};
-    if (QFileInfo::exists(path)) {
-        const std::optional<ImageJournal> read = readJournal(path);
-        if (!read)
-            return false;
-        j = *read;
     }
+    const std::optional<FileIdentity> id = m_image.identity();
+    const QString path = id ? journalPathFor(*id) : QString();
+    FileLock lock;
+    ImageJournal j;
+    QString error;
+    const Read read = id && takeHolderLock() && lock.lock(path + kLockSuffix, kLockWait)
+                          ? readJournal(path, j, error)
+                          : Read::Unreadable;
+    if (read == Read::Unreadable) {
+        MsgBox(journalError(), platform::kMsgCritical);
+        letGo();
+        return false;
+    }
+    if (read == Read::Damaged) {
+        QFile::remove(path);
+        MsgBox(damagedJournalMessage(path), platform::kMsgCritical);
+    }
+    if (read != Read::Whole)
+        j = ImageJournal{*id, {}, {}, {}};
     dropEndedHolders(j);
     if (j.holders.isEmpty() && !j.patches.isEmpty()) {
         // Left by launches that ended without their clean-up: settled before anything new.
-        j.patches = restoreWhereUnchanged(j.imagePath, j.patches).unsettled;
+        j.patches = restoreWhereUnchanged(m_image, j.patches).unsettled;
     }
 
-    BinaryFile image(imagePath, BinaryFile::Mode::ReadWrite);
-    if (!image.isOpen())
-        return false;
-    // Planned on the image as it is now, so the before bytes of a launch that joins others are
+    // Planned on the file as it is now, so the before bytes of a launch that joins others are
     // their bytes: undoing all of it last patch first gives back what was there before any.
-    const QList<AppliedPatch> plan = planPatches(image, patches);
-    if (plan.isEmpty())
+    const QList<AppliedPatch> plan = planPatches(m_image, patches);
+    if (plan.isEmpty()) {
+        storeOrDrop(path, j, lock);
+        letGo();
         return true;
+    }
     j.patches += plan;
-    j.holders.append(m_name);
-    if (!writeSynced(path, encode(j)))
+    j.holders << m_holderName;
+    if (!j.paths.contains(imagePath))
+        j.paths << imagePath;
+    if (!platform::replaceSynced(path, encode(j))) {
+        if (!QFileInfo::exists(path))
+            lock.unlockAndRemove();
+        MsgBox(journalError(), platform::kMsgCritical);
+        letGo();
         return false;
+    }
+    if (!writePatches(m_image, plan) || !m_image.sync()) {
+        const QString reason = m_image.errorString();
+        // Undone as written: the bytes were read under this lock a moment ago.
+        QList<AppliedPatch> kept;
+        for (auto it = plan.crbegin(); it != plan.crend(); ++it) {
+            if (!m_image.write(it->position, it->before))
+                kept.prepend(*it);
+        }
+        if (kept.isEmpty() && !m_image.sync())
+            kept = plan;
+        j.patches.resize(j.patches.size() - plan.size());
+        j.patches += kept;
+        j.holders.removeAll(m_holderName);
+        storeOrDrop(path, j, lock);
+        MsgBox(patchWriteMessage(imagePath, reason, kept.isEmpty()), platform::kMsgCritical);
+        if (!kept.isEmpty())
+            MsgBox(keptPatchesMessage(imagePath, reason, kept), platform::kMsgCritical);
+        letGo();
+        return false;
+    }
     m_imagePath = imagePath;
+    m_identity = *id;
     m_applied = plan;
-    writePatches(image, plan);
-    image.sync();
     return true;
 }
 
-void PatchJournal::releaseImage()
+bool PatchJournal::releaseImage()
 {
-    if (m_imagePath.isEmpty())
-        return;
-    const QString imagePath = std::exchange(m_imagePath, QString());
-    const QString path = journalPathFor(imagePath);
-    const std::unique_ptr<QLockFile> guard = lockFor(path);
-    // Without the lock this launch stays a holder; once its record is gone, the launch that
-    // settles the journal next counts it as ended.
-    if (!guard->tryLock(kLockWait))
-        return;
-    std::optional<ImageJournal> j = readJournal(path);
-    if (!j) {
-        // The shared journal is gone: this launch's own bytes are all it knows of.
-        restorePatches(imagePath, m_applied);
-        return;
+    if (!holdsImage())
+        return true;
+    const QString path = journalPathFor(m_identity);
+    const QString name = currentNameOf(m_image);
+    FileLock lock;
+    ImageJournal j;
+    QString error;
+    const Read read =
+        lock.lock(path + kLockSuffix, kLockWait) ? readJournal(path, j, error) : Read::Unreadable;
+    if (read == Read::Unreadable) {
+        // Left with this launch counted as ended: whoever settles the journal next gives back.
+        const QString reason =
+            error.isEmpty() ? QStringLiteral("its journal stayed locked") : error;
+        MsgBox(keptPatchesMessage(name, reason, m_applied), platform::kMsgCritical);
+        letGo();
+        return false;
     }
-    j->holders.removeAll(m_name);
-    dropEndedHolders(*j);
-    if (!j->holders.isEmpty()) {
-        writeSynced(path, encode(*j));
-        return;
-    }
-    if (restorePatches(j->imagePath, j->patches)) {
+    if (read == Read::Damaged) {
         QFile::remove(path);
-        return;
+        MsgBox(damagedJournalMessage(path), platform::kMsgCritical);
     }
-    // Kept without holders: the next start puts back what it can.
-    writeSynced(path, encode(*j));
-}
-
-void PatchJournal::remove()
-{
-    if (!m_lock)
-        return;
-    QFile::remove(recordPath(m_name));
-    m_lock->unlock();
-    m_lock.reset();
-    m_name.clear();
+    if (read != Read::Whole) {
+        // This launch's own bytes are all that is known now.
+        j = ImageJournal{m_identity, {m_imagePath}, {}, m_applied};
+    }
+    j.holders.removeAll(m_holderName);
+    dropEndedHolders(j);
+    bool settled = true;
+    if (j.holders.isEmpty()) {
+        const Recovery r = restoreWhereUnchanged(m_image, j.patches);
+        j.patches = r.unsettled;
+        if (!r.unsettled.isEmpty()) {
+            MsgBox(keptPatchesMessage(name, r.error, r.unsettled), platform::kMsgCritical);
+            settled = false;
+        }
+    }
+    // A journal that cannot be written back keeps this launch as a holder; once its lock is
+    // gone, the next launch or start counts it as ended.
+    storeOrDrop(path, j, lock);
+    letGo();
+    return settled;
 }
 
 PatchJournal::RecoveryReport PatchJournal::recoverLeftBehind()
@@ -436,47 +512,34 @@ PatchJournal::RecoveryReport PatchJournal::recoverLeftBehind()
         dir.entryList({kJournalPrefix + QLatin1Char('*') + kJournalSuffix}, QDir::Files);
     for (const QString& name : journals) {
         const QString path = dir.filePath(name);
-        const std::unique_ptr<QLockFile> guard = lockFor(path);
-        if (!guard->tryLock(kLockWait))
+        FileLock lock;
+        if (!lock.lock(path + kLockSuffix, kLockWait))
             continue;
-        std::optional<ImageJournal> j = readJournal(path);
-        if (!j) {
-            // Nothing in it can be read, so nothing can be settled by it.
+        ImageJournal j;
+        QString error;
+        switch (readJournal(path, j, error)) {
+        case Read::Missing:
+            continue;
+        case Read::Unreadable:
+            MsgBox(unreadableJournalMessage(path, error), platform::kMsgCritical);
+            continue;
+        case Read::Damaged:
             QFile::remove(path);
+            lock.unlockAndRemove();
+            MsgBox(damagedJournalMessage(path), platform::kMsgCritical);
             continue;
+        case Read::Whole:
+            break;
         }
-        const bool dropped = dropEndedHolders(*j);
-        if (!j->holders.isEmpty()) {
-            if (dropped)
-                writeSynced(path, encode(*j));
-            continue;
-        }
-        const Recovery r = restoreWhereUnchanged(j->imagePath, j->patches);
-        report.skippedEntries += r.skipped;
-        if (r.restored > 0)
-            report.restoredImages << j->imagePath;
-        if (r.unsettled.isEmpty()) {
-            QFile::remove(path);
-        } else {
-            j->patches = r.unsettled;
-            writeSynced(path, encode(*j));
-        }
+        const bool dropped = dropEndedHolders(j);
+        if (j.holders.isEmpty())
+            settleJournal(path, j, lock, report);
+        else if (dropped)
+            platform::replaceSynced(path, encode(j));
     }
-
-    const QStringList records =
-        dir.entryList({kRecordPrefix + QLatin1Char('*') + kRecordSuffix}, QDir::Files);
-    for (const QString& name : records) {
-        const QString path = dir.filePath(name);
-        const std::unique_ptr<QLockFile> lock = lockFor(path);
-        if (!lock->tryLock(0))
-            continue;
-        if (const std::optional<LaunchRecord> r = readRecord(path)) {
-            if (deleteLeftExtracted(*r))
-                report.deletedFolders << r->privateFolder;
-        }
-        QFile::remove(path);
-        lock->unlock();
-    }
+    report.deletedFolders = services::ExtractionFolder::removeLeftBehind();
+    settleLegacyJournals(report);
+    removeLeftFiles(folder());
     return report;
 }
 

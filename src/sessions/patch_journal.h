@@ -1,31 +1,28 @@
 #pragma once
 
 #include "cart/patch_values.h"
+#include "platform/binary_file.h"
+#include "platform/file_lock.h"
+#include "platform/state_files.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-#include <optional>
-
-class QLockFile;
-
-namespace quillon::platform {
-class BinaryFile;
-}
-
 // The dynamic patches a launch writes into an image for the time of a run, and the journal that
-// lets the last launch out, or the next start after a crash, put the bytes back.
+// lets the last launch out, or the next start after a crash, give the bytes back.
 //
-// Every launch that patches an image or extracts a ZIP member keeps a record of its own in the
-// journal folder, locked for its life: a record whose lock is free belongs to a launch that has
-// ended, however it ended. The patches of one image live in one journal shared by every launch,
-// in this program or another, that runs on the image: the bytes each launch wrote, in order,
-// with the bytes they replaced, and the records of the launches that hold them. Changes to it are
-// made under its lock file. A launch leaving while others still hold the image leaves the bytes;
-// the last one out writes them back, last patch first.
+// The patches of one file live in one journal, named by the file's identity (device and inode)
+// and kept in the journal folder that every program of the user shares: the bytes each launch
+// wrote, in order, with the bytes they replaced, the names the file was reached by and the
+// launches that hold it. Each launch holds a lock of its own for its life (the kernel drops it
+// when the program ends, however it ends), and changes to a journal are made under the journal's
+// lock. A launch keeps the file open from its patch to its release, so the bytes go back to the
+// file that was patched whatever its name is by then; the last launch out gives them back.
+//
+// One rule gives bytes back, after a run and after a crash alike: a patch is undone, last patch
+// first, only where its place still holds the bytes it wrote, and never past the end of the file.
 namespace quillon::sessions {
 
 // One patch as written: its 1-based file position, the bytes written there and the bytes that
@@ -47,74 +44,78 @@ QList<AppliedPatch> planPatches(const platform::BinaryFile& file,
 // Writes the patches' bytes into an open writable file, in order. False when a write fails.
 bool writePatches(platform::BinaryFile& file, const QList<AppliedPatch>& patches);
 
-// Writes the before bytes back, last patch first, and syncs. False when the file cannot be
-// opened for writing or a write fails.
-bool restorePatches(const QString& path, const QList<AppliedPatch>& patches);
-
-// What a restore after a crash did with the patches of one image.
+// What giving back the bytes of one file did.
 struct Recovery
 {
     int restored = 0;
-    // Entries that do not lie within the file, or are malformed: passed over for good.
-    int skipped = 0;
-    // Entries that could not be settled (the file could not be read or written), to keep.
+    // Patches whose place no longer holds their bytes (or lies past the end): left for good.
+    int passedOver = 0;
+    // Patches that could not be settled (a read or write failed), in order, to keep.
     QList<AppliedPatch> unsettled;
+    QString error; // the system's reason for the first failure
 };
 
-// Undoes, last patch first, every patch whose place still holds the bytes it wrote (once the
-// later ones are undone), and leaves the bytes of the others as they are.
-Recovery restoreWhereUnchanged(const QString& path, const QList<AppliedPatch>& patches);
+// The one rule: undoes, last patch first, every patch whose place in the open writable file
+// still holds the bytes it wrote (once the later ones are undone), and syncs.
+Recovery restoreWhereUnchanged(platform::BinaryFile& file, const QList<AppliedPatch>& patches);
+
+// What the user is told when a file keeps patched bytes that could not be given back.
+QString keptPatchesMessage(const QString& path, const QString& reason,
+                           const QList<AppliedPatch>& patches);
+// What the user is told when the patches cannot be written into path; undone: the file is as it
+// was.
+QString patchWriteMessage(const QString& path, const QString& reason, bool undone);
+// What the user is told of a journal that was read and found damaged (it is deleted), and of one
+// that could not be read (it is kept).
+QString damagedJournalMessage(const QString& journal);
+QString unreadableJournalMessage(const QString& journal, const QString& reason);
 
 // The journal side of one launch.
 class PatchJournal
 {
 public:
-    PatchJournal();
-    // Leaves the shared journal and the record as they are, for the next start, and releases
-    // the record's lock.
-    ~PatchJournal();
+    PatchJournal() = default;
+    // Leaves the journal as it is, for the next start, when the image was not released.
+    ~PatchJournal() = default;
     PatchJournal(const PatchJournal&) = delete;
     PatchJournal& operator=(const PatchJournal&) = delete;
 
-    // Creates and locks this launch's record. False when the journal folder or the record
-    // cannot be written.
-    bool open();
-    bool isOpen() const { return m_lock != nullptr; }
-    QString name() const { return m_name; }
-
-    // Records the private folder of a ZIP launch and what was extracted into it, synced.
-    bool recordExtracted(const QString& privateFolder, const QStringList& files);
-
-    // Enters this launch's patches in the image's shared journal, syncs it, and only then writes
-    // them into the image, all under the journal's lock. False, with the image unchanged, when
-    // the journal cannot be read or written or the image cannot be opened for writing.
+    // Enters this launch's patches in the journal of the file at imagePath and syncs it, then
+    // writes them into the file and syncs it, all under the journal's lock. The file stays open
+    // until the release. A failure is told to the user and leaves the file as it was (what was
+    // written is undone): false, and the launch must stop.
     bool applyPatches(const QString& imagePath, const QList<cart::DynamicPatch>& patches);
+    bool holdsImage() const { return m_image.isOpen(); }
 
-    // This launch is done with the image. The last launch out writes the bytes back and removes
-    // the shared journal; when that fails the journal stays for the next start.
-    void releaseImage();
+    // This launch is done with the image. The last launch out gives the bytes back; what it
+    // cannot give back is told to the user, naming the file, and stays in the journal for the
+    // next start (false then).
+    bool releaseImage();
 
-    // Deletes the record and releases its lock.
-    void remove();
-
-    // The folder of the journals, inside the settings store's folder.
+    // The folder of the journals: the user's journal folder, whatever the settings folder.
     static QString folder();
 
     struct RecoveryReport
     {
         QStringList restoredImages;
-        int skippedEntries = 0;
         QStringList deletedFolders;
     };
-    // Settles what launches that have ended left behind: the images whose journals no running
-    // launch holds get their bytes back (see restoreWhereUnchanged), and what ZIP launches
-    // extracted is deleted. Anything of a running launch stays.
+    // Settles what programs that have ended left behind: the files whose journals no running
+    // launch holds get their bytes back, what their ZIP launches extracted is deleted, and their
+    // lock, record and half-written files go. Journals of the previous formats and places are
+    // settled the same way. Anything of a running program stays; what cannot be settled is told
+    // and kept for a later start.
     static RecoveryReport recoverLeftBehind();
 
 private:
-    QString m_name;
-    std::unique_ptr<QLockFile> m_lock;
+    bool takeHolderLock();
+    void letGo();
+
+    platform::FileLock m_holder;
+    QString m_holderName;
+    platform::BinaryFile m_image;
     QString m_imagePath;
+    platform::FileIdentity m_identity;
     QList<AppliedPatch> m_applied;
 };
 

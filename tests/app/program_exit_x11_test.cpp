@@ -138,5 +138,91 @@ TEST_F(ProgramExitX11, SignalDuringThePathLaunchRestoresTheImageAndLeavesTheEmul
         << "no journal is left for the next start";
 }
 
+// Closing the window during the start with a path ends the program at once, not when the
+// emulator ends, and the image gets its dynamically patched bytes back first.
+TEST_F(ProgramExitX11, ClosingTheWindowDuringThePathLaunchEndsItAndRestoresTheImage)
+{
+    TempFolder roms, emus, log;
+    const QByteArray original = romImage(0x4000, 8);
+    const QString image = roms.write(QStringLiteral("game.bin"), original);
+    const QString emulator = emus.file(QStringLiteral("sleeper.exe"));
+    ASSERT_TRUE(quillon::test::writeScript(emulator, kSleepingEmulator));
+    services::SaveSetting(kSettings, QStringLiteral("Genem"), emulator);
+    services::SaveSetting(kSettings, QStringLiteral("ativapatch"), QStringLiteral("1"));
+    storePatch(QStringLiteral("game.bin|p"), "301|PATCHED|" + original.mid(300, 7));
+
+    pid_t emulatorPid = 0;
+    const auto stopEmulator = qScopeGuard([&] {
+        if (emulatorPid > 0) {
+            ::kill(-emulatorPid, SIGKILL);
+            ::kill(emulatorPid, SIGKILL);
+        }
+    });
+    const QString pidFile = log.file(QStringLiteral("pid"));
+    for (int attempt = 0; attempt < 4 && emulatorPid == 0; ++attempt) {
+        start({image}, log.path());
+        if (waitFor([&] { return QFile::exists(pidFile); }, 10000)) {
+            emulatorPid = pid_t(quillon::test::readFile(pidFile).trimmed().toInt());
+        } else {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+    ASSERT_GT(emulatorPid, 0) << "the emulator was started";
+    ClientWindow main;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const ClientWindow& w : shown())
+                if (!w.transient)
+                    main = w;
+            return main.id != 0;
+        },
+        15000))
+        << "the main window shows during the run";
+    ASSERT_NE(log.read(QStringLiteral("image")), original);
+
+    QElapsedTimer clock;
+    clock.start();
+    x->requestClose(main.id);
+    ASSERT_TRUE(endsInTime(clock));
+    EXPECT_EQ(quillon::test::readFile(image), original);
+    EXPECT_EQ(::kill(emulatorPid, 0), 0) << "the emulator still runs";
+}
+
+// A path whose bytes are not UTF-8 is refused with its message, even where a file whose name is
+// its text exists: that other file is not launched.
+TEST_F(ProgramExitX11, PathThatTextCannotHoldIsRefused)
+{
+    TempFolder roms, emus, log;
+    const QByteArray original = romImage(0x4000, 9);
+    quillon::test::writeFile(QFile::decodeName(QFile::encodeName(roms.path()) + "/game\xff.bin"),
+                             original);
+    const QString twin = roms.write(QStringLiteral("game\uFFFD.bin"), original);
+    const QString emulator = emus.file(QStringLiteral("recorder.exe"));
+    ASSERT_TRUE(quillon::test::writeScript(emulator, quillon::test::kRecorderScript));
+    services::SaveSetting(kSettings, QStringLiteral("Genem"), emulator);
+    services::SaveSetting(kSettings, QStringLiteral("ativapatch"), QStringLiteral("1"));
+    storePatch(QStringLiteral("game\uFFFD.bin|p"), "301|PATCHED|" + original.mid(300, 7));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("QUILLON_TEST_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(env);
+    // The byte 0xff can only reach the program through the shell's printf.
+    program.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1$(printf '\\377').bin\""),
+                   quillon::test::binaryFolder() + QStringLiteral("/quillon"),
+                   roms.file(QStringLiteral("game"))});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return !shown().empty(); }, 15000)) << "the message shows";
+    QElapsedTimer clock;
+    clock.start();
+    x->requestClose(shown().front().id);
+    ASSERT_TRUE(program.waitForFinished(kEndWithinMs));
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_FALSE(QFile::exists(emus.file(QStringLiteral("argv")))) << "no emulator ran";
+    EXPECT_EQ(quillon::test::readFile(twin), original);
+}
+
 } // namespace
 } // namespace quillon::browser

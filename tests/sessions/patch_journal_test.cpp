@@ -1,9 +1,12 @@
 #include "sessions/patch_journal.h"
 
 #include "platform/binary_file.h"
+#include "platform/registry.h"
+#include "platform/user_dialogs.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <limits>
 #include <thread>
+
+#include <unistd.h>
 
 namespace quillon::sessions {
 namespace {
@@ -37,9 +44,22 @@ bool apply(const QString& path, const QList<AppliedPatch>& plan)
     return writePatches(file, plan);
 }
 
+Recovery restore(const QString& path, const QList<AppliedPatch>& plan)
+{
+    BinaryFile file(path, BinaryFile::Mode::ReadWrite);
+    return restoreWhereUnchanged(file, plan);
+}
+
 QStringList journalFiles()
 {
     return QDir(PatchJournal::folder()).entryList(QDir::Files | QDir::Hidden);
+}
+
+// The journal of the one image patched in these tests.
+QString onlyJournal()
+{
+    const QStringList names = QDir(PatchJournal::folder()).entryList({"image-*.journal"});
+    return names.size() == 1 ? PatchJournal::folder() + "/" + names[0] : QString();
 }
 
 TEST(PatchJournal, OverlappingPatchesUndoInReverseOrder)
@@ -58,7 +78,7 @@ TEST(PatchJournal, OverlappingPatchesUndoInReverseOrder)
     EXPECT_EQ(plan[2].before, "j");
     ASSERT_TRUE(apply(path, plan));
     EXPECT_EQ(readFile(path), "01XQQ56789abcdefghi|");
-    ASSERT_TRUE(restorePatches(path, plan));
+    EXPECT_EQ(restore(path, plan).restored, 3);
     EXPECT_EQ(readFile(path), kImage);
 }
 
@@ -73,26 +93,25 @@ TEST(PatchJournal, RecoveryUndoesEachPatchThatStillHoldsItsBytes)
     struct Case
     {
         const char* name;
-        QByteArray onDisk; // before the recovery; empty: no file
+        QByteArray onDisk; // before the recovery
         QByteArray after;
         int restored;
-        int unsettled;
     } cases[] = {
-        {"as patched", "01XYRS678PQbcdefghij", kImage, 3, 0},
-        {"the second overwritten", "01XYRS678PxbcdefghiJ", "012345678PxbcdefghiJ", 2, 0},
+        {"as patched", "01XYRS678PQbcdefghij", kImage, 3},
+        {"the second overwritten", "01XYRS678PxbcdefghiJ", "012345678PxbcdefghiJ", 2},
         // The last patch changed: the first, under it, cannot be told apart and stays too.
-        {"the overlapping one overwritten", "01XYRz678PQbcdefghij", "01XYRz6789abcdefghij", 1, 0},
-        {"shorter", "01XYRS678P", "012345678P", 2, 0},
-        {"missing", "", "", 0, 3},
+        {"the overlapping one overwritten", "01XYRz678PQbcdefghij", "01XYRz6789abcdefghij", 1},
+        // Never lengthened: the patch past the new end stays out.
+        {"shorter", "01XYRS678P", "012345678P", 2},
+        {"already given back", kImage, kImage, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(path);
-        if (!c.onDisk.isEmpty())
-            writeFile(path, c.onDisk);
-        const Recovery r = restoreWhereUnchanged(path, plan);
+        writeFile(path, c.onDisk);
+        const Recovery r = restore(path, plan);
         EXPECT_EQ(r.restored, c.restored);
-        EXPECT_EQ(r.unsettled.size(), c.unsettled);
+        EXPECT_EQ(r.passedOver, 3 - c.restored);
+        EXPECT_TRUE(r.unsettled.isEmpty());
         EXPECT_EQ(readFile(path), c.after);
     }
 }
@@ -106,8 +125,8 @@ TEST(PatchJournal, RecoverySkipsEntriesThatCannotFitTheFile)
         {19, "xyz", "abc"}, {2, "long", "sh"},      {3, "2", "?"}, // the one that fits: byte 3
                                                                    // holds "2", undone to "?"
     };
-    const Recovery r = restoreWhereUnchanged(path, entries);
-    EXPECT_EQ(r.skipped, 6);
+    const Recovery r = restore(path, entries);
+    EXPECT_EQ(r.passedOver, 6);
     EXPECT_EQ(r.restored, 1);
     EXPECT_TRUE(r.unsettled.isEmpty());
     EXPECT_EQ(readFile(path), "01?3456789abcdefghij");
@@ -135,17 +154,14 @@ TEST(PatchJournal, TwoLaunchesOfOneImageInAnyOrderLeaveItUnchanged)
             SCOPED_TRACE(std::string(c.name) + (firstLeavesFirst ? ", first out first" : ""));
             PatchJournal a;
             PatchJournal b;
-            ASSERT_TRUE(a.open() && b.open());
             ASSERT_TRUE(a.applyPatches(path, c.first));
             ASSERT_TRUE(b.applyPatches(dir.path() + "/./game.bin", c.second));
             EXPECT_EQ(readFile(path), c.both);
             PatchJournal& out = firstLeavesFirst ? a : b;
             PatchJournal& last = firstLeavesFirst ? b : a;
-            out.releaseImage();
-            out.remove();
+            EXPECT_TRUE(out.releaseImage());
             EXPECT_EQ(readFile(path), c.both);
-            last.releaseImage();
-            last.remove();
+            EXPECT_TRUE(last.releaseImage());
             EXPECT_EQ(readFile(path), kImage);
             EXPECT_TRUE(journalFiles().isEmpty()) << journalFiles().join(' ').toStdString();
         }
@@ -158,93 +174,197 @@ TEST(PatchJournal, LaunchThatEndedWithoutCleanUpCountsAsGone)
     const QString path = dir.write("game.bin", kImage);
     {
         PatchJournal survivor;
-        ASSERT_TRUE(survivor.open());
         ASSERT_TRUE(survivor.applyPatches(path, {{3, "XY", "??"}}));
         {
             PatchJournal dead;
-            ASSERT_TRUE(dead.open());
             ASSERT_TRUE(dead.applyPatches(path, {{1, "DEAD", "????"}}));
         } // its lock goes without a release: as a program that died
         EXPECT_EQ(readFile(path), "DEAD456789abcdefghij");
         survivor.releaseImage(); // the last one out, the dead one not counted
-        survivor.remove();
         EXPECT_EQ(readFile(path), kImage);
     }
     {
         PatchJournal dead;
-        ASSERT_TRUE(dead.open());
         ASSERT_TRUE(dead.applyPatches(path, {{1, "DEAD", "????"}}));
     }
     // Joining a journal no running launch holds settles it first: the dead one's bytes go.
     PatchJournal next;
-    ASSERT_TRUE(next.open());
     ASSERT_TRUE(next.applyPatches(path, {{3, "XY", "??"}}));
     EXPECT_EQ(readFile(path), "01XY456789abcdefghij");
     next.releaseImage();
-    next.remove();
     EXPECT_EQ(readFile(path), kImage);
-    // The dead launches' empty records go at the next start.
+    // The dead launches' lock files go at the next start.
     EXPECT_TRUE(PatchJournal::recoverLeftBehind().restoredImages.isEmpty());
     EXPECT_TRUE(journalFiles().isEmpty()) << journalFiles().join(' ').toStdString();
 }
 
-TEST(PatchJournal, StartUpSettlesWhatDeadRunsLeftAndSparesTheRest)
+// One file through any of its names, hard links and symbolic links alike, has one journal: the
+// bytes come back whichever launch leaves last.
+TEST(PatchJournal, LaunchesThroughOtherNamesOfOneFileShareItsJournal)
 {
     TempFolder dir;
+    const QString path = dir.write("game.bin", kImage);
+    const QString hard = dir.file("hard.bin");
+    const QString soft = dir.file("soft.bin");
+    ASSERT_EQ(::link(QFile::encodeName(path), QFile::encodeName(hard)), 0);
+    ASSERT_TRUE(QFile::link(path, soft));
+    for (const QString& other : {hard, soft}) {
+        SCOPED_TRACE(other.toStdString());
+        PatchJournal a;
+        PatchJournal b;
+        ASSERT_TRUE(a.applyPatches(path, {{3, "AAAAA", "?????"}}));
+        ASSERT_TRUE(b.applyPatches(other, {{5, "BBBBB", "?????"}}));
+        EXPECT_EQ(readFile(path), "01AABBBBB9abcdefghij");
+        EXPECT_EQ(QDir(PatchJournal::folder()).entryList({"image-*.journal"}).size(), 1);
+        EXPECT_TRUE(a.releaseImage());
+        EXPECT_EQ(readFile(path), "01AABBBBB9abcdefghij");
+        EXPECT_TRUE(b.releaseImage());
+        EXPECT_EQ(readFile(path), kImage);
+        EXPECT_TRUE(journalFiles().isEmpty()) << journalFiles().join(' ').toStdString();
+    }
+}
+
+// What happened to the file's name during the run: the bytes go back to the file that was
+// patched, only where they still stand, and never to another file or past an end.
+TEST(PatchJournal, ReleaseGivesBackToThePatchedFileOnly)
+{
+    TempFolder dir;
+    const QByteArray other = "ZYXWVUTSRQPONMLKJIHG";
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString& path)> during;
+        const char* check; // the name read afterwards
+        QByteArray after;
+    } cases[] = {
+        {"replaced by another file",
+         [&](const QString& path) {
+             writeFile(path + ".tmp", other);
+             std::rename(QFile::encodeName(path + ".tmp"), QFile::encodeName(path));
+         },
+         "game.bin", other},
+        {"overwritten in place", [&](const QString& path) { writeFile(path, other); }, "game.bin",
+         other},
+        {"cut short in place",
+         [&](const QString& path) { BinaryFile(path, BinaryFile::Mode::ReadWrite).truncate(8); },
+         "game.bin", "01234567"},
+        {"renamed", [&](const QString& path) { QFile::rename(path, dir.file("renamed.bin")); },
+         "renamed.bin", kImage},
+        // The emulator's own write inside the second patch keeps it, and the rest goes back.
+        {"written inside a patch",
+         [&](const QString& path) {
+             BinaryFile f(path, BinaryFile::Mode::ReadWrite);
+             f.write(13, "!");
+         },
+         "game.bin", "0123456789aB!BBfghij"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dir.file("renamed.bin"));
+        const QString path = dir.write("game.bin", kImage);
+        platform::ScriptedUserDialogs dialogs;
+        PatchJournal launch;
+        ASSERT_TRUE(launch.applyPatches(path, {{3, "AAAAA", "?????"}, {12, "BBBB", "????"}}));
+        c.during(path);
+        EXPECT_TRUE(launch.releaseImage());
+        EXPECT_EQ(readFile(dir.file(c.check)), c.after);
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+        EXPECT_TRUE(journalFiles().isEmpty()) << journalFiles().join(' ').toStdString();
+    }
+}
+
+TEST(PatchJournal, StartUpSettlesWhatDeadRunsLeftAndSparesTheRest)
+{
+    TempFolder dir, away;
+    platform::ScriptedUserDialogs dialogs;
     const QString left = dir.write("left.bin", kImage);
     const QString partly = dir.write("partly.bin", kImage);
-    const QString gone = dir.file("gone.bin");
-    writeFile(gone, kImage);
+    const QString renamed = dir.write("renamed.bin", kImage);
+    const QString gone = dir.write("gone.bin", kImage);
     const QString running = dir.write("running.bin", kImage);
     {
-        PatchJournal dead1, dead2, dead3;
-        ASSERT_TRUE(dead1.open() && dead2.open() && dead3.open());
+        PatchJournal dead1, dead2, dead3, dead4;
         ASSERT_TRUE(dead1.applyPatches(left, {{5, "PATCH", "?????"}}));
         ASSERT_TRUE(dead2.applyPatches(partly, {{1, "AB", "??"}, {11, "CD", "??"}}));
-        ASSERT_TRUE(dead3.applyPatches(gone, {{2, "G", "?"}}));
+        ASSERT_TRUE(dead3.applyPatches(renamed, {{2, "R", "?"}}));
+        ASSERT_TRUE(dead4.applyPatches(gone, {{2, "G", "?"}}));
     }
     writeFile(partly, "AB23456789XDcdefghij"); // the emulator wrote over the second patch
-    const QString moved = dir.file("moved.bin");
-    QFile::rename(gone, moved);
+    QFile::rename(renamed, dir.file("now.bin"));
+    // Moved to another folder: not found by its names.
+    QFile::rename(gone, away.file("gone.bin"));
     PatchJournal alive;
-    ASSERT_TRUE(alive.open());
     ASSERT_TRUE(alive.applyPatches(running, {{5, "PATCH", "?????"}}));
-    writeFile(PatchJournal::folder() + "/image-0.journal", "not a journal");
 
     const PatchJournal::RecoveryReport report = PatchJournal::recoverLeftBehind();
     QStringList restored = report.restoredImages;
     restored.sort();
-    EXPECT_EQ(restored, (QStringList{left, partly}));
+    EXPECT_EQ(restored, (QStringList{left, dir.file("now.bin"), partly}));
     EXPECT_EQ(readFile(left), kImage);
     EXPECT_EQ(readFile(partly), "0123456789XDcdefghij");
+    EXPECT_EQ(readFile(dir.file("now.bin")), kImage);
     EXPECT_EQ(readFile(running), "0123PATCH9abcdefghij");
+    // The missing file is named with what it keeps.
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{keptPatchesMessage(gone, "it was not found", {{2, "G", "1"}})});
+    EXPECT_TRUE(dialogs.lastMessage().contains("at positions 2 (1 bytes)"));
 
-    // The missing image's journal is kept: once the file is back, a later start settles it.
-    QFile::rename(moved, gone);
+    // Once it is back, a later start settles it.
+    QFile::rename(away.file("gone.bin"), gone);
     EXPECT_EQ(PatchJournal::recoverLeftBehind().restoredImages, QStringList{gone});
     EXPECT_EQ(readFile(gone), kImage);
     alive.releaseImage();
-    alive.remove();
     EXPECT_EQ(readFile(running), kImage);
     EXPECT_TRUE(journalFiles().isEmpty()) << journalFiles().join(' ').toStdString();
 }
 
-TEST(PatchJournal, JournalEntryNearTheTopOfThePositionRangeIsSkipped)
+// Journals that were read whole but hold nonsense are deleted, and the user told that their
+// bytes are lost; a count that the file's bytes cannot fill allocates nothing (an allocation of
+// that size fails the run under the address sanitizer).
+TEST(PatchJournal, DamagedJournalIsDeletedAndTold)
 {
     TempFolder dir;
     const QString path = dir.write("game.bin", kImage);
-    // A dead launch's journal with one sound entry and one whose end would overflow.
     {
         PatchJournal dead;
-        ASSERT_TRUE(dead.open());
         ASSERT_TRUE(dead.applyPatches(path, {{2, "AB", "??"}}));
     }
-    const QStringList names = QDir(PatchJournal::folder()).entryList({"image-*.journal"});
-    ASSERT_EQ(names.size(), 1);
-    const QString journal = PatchJournal::folder() + "/" + names[0];
+    const QString journal = onlyJournal();
+    ASSERT_FALSE(journal.isEmpty());
+    const QByteArray whole = readFile(journal);
+    // Identity (16 bytes) and the path list's count (4 bytes) follow the first line.
+    const qsizetype paths = whole.indexOf('\n') + 1 + 16;
+    QByteArray hugeCount = whole;
+    hugeCount.replace(paths, 4, QByteArray::fromHex("fffffff0"));
+    QByteArray hugeHolders = whole;
+    const qsizetype holders = paths + 4 + 4 + path.size() * 2;
+    hugeHolders.replace(holders, 4, QByteArray::fromHex("fffffff0"));
+    const QByteArray cases[] = {"not a journal", whole.left(whole.size() - 3), hugeCount,
+                                hugeHolders};
+    for (const QByteArray& bytes : cases) {
+        platform::ScriptedUserDialogs dialogs;
+        writeFile(journal, bytes);
+        PatchJournal::recoverLeftBehind();
+        EXPECT_EQ(dialogs.messageTexts(), QStringList{damagedJournalMessage(journal)});
+        EXPECT_TRUE(journalFiles().isEmpty()) << journalFiles().join(' ').toStdString();
+    }
+    EXPECT_EQ(readFile(path), "0AB3456789abcdefghij");
+}
+
+TEST(PatchJournal, JournalEntryNearTheTopOfThePositionRangeIsPassedOver)
+{
+    TempFolder dir;
+    platform::ScriptedUserDialogs dialogs;
+    const QString path = dir.write("game.bin", kImage);
+    // A dead launch's journal with one entry whose end would overflow.
+    {
+        PatchJournal dead;
+        ASSERT_TRUE(dead.applyPatches(path, {{2, "AB", "??"}}));
+    }
+    const QString journal = onlyJournal();
     QByteArray bytes = readFile(journal);
     // Entries are position (8 bytes, most significant first), written and before bytes; the
-    // sound entry's position 2 becomes 2^63 - 2.
+    // entry's position 2 becomes 2^63 - 2.
     const QByteArray entry =
         QByteArray::fromHex("0000000000000002") + QByteArray::fromHex("00000002") + "AB";
     const qsizetype at = bytes.indexOf(entry);
@@ -253,10 +373,58 @@ TEST(PatchJournal, JournalEntryNearTheTopOfThePositionRangeIsSkipped)
     writeFile(journal, bytes);
 
     const PatchJournal::RecoveryReport report = PatchJournal::recoverLeftBehind();
-    EXPECT_EQ(report.skippedEntries, 1);
     EXPECT_TRUE(report.restoredImages.isEmpty());
+    EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(readFile(path), "0AB3456789abcdefghij");
     EXPECT_TRUE(journalFiles().isEmpty()) << journalFiles().join(' ').toStdString();
+}
+
+// The journals of the earlier formats, in their place beside the settings store, are settled at
+// start by the same rule, and their lock and record files go.
+TEST(PatchJournal, StartUpSettlesJournalsOfTheEarlierFormats)
+{
+    TempFolder dir;
+    platform::ScriptedUserDialogs dialogs;
+    const QString first = dir.write("first.bin", "01AB456789abcdefghij");
+    const QString second = dir.write("second.bin", "0123456789abCDefghij");
+    const QString store = QFileInfo(platform::Registry::current().filePath()).absolutePath();
+    QDir().mkpath(store + "/journal");
+    const auto write = [](const QString& path, const QByteArray& magic, auto fields) {
+        QByteArray out = magic;
+        QDataStream s(&out, QIODevice::WriteOnly | QIODevice::Append);
+        s.setVersion(QDataStream::Qt_6_0);
+        fields(s);
+        s << magic;
+        writeFile(path, out);
+    };
+    const auto entry = [](QDataStream& s, qint64 at, const QByteArray& w, const QByteArray& b) {
+        s << quint32(1) << at << w << b;
+    };
+    write(store + "/launch-4242-1.journal", "QUILLON PATCH JOURNAL 1\n",
+          [&](QDataStream& s) { s << first, entry(s, 3, "AB", "23"); });
+    writeFile(store + "/launch-4242-1.journal.lock", ""); // left by a program that died
+    write(store + "/journal/image-0123.journal", "QUILLON PATCH JOURNAL 2\n", [&](QDataStream& s) {
+        s << second << QStringList{"launch-4242-2"};
+        entry(s, 13, "CD", "cd");
+    });
+    const QString privateFolder = dir.file("quillon-old");
+    const QString copy = dir.write("quillon-old/game.bin", kImage);
+    write(store + "/journal/launch-4242-2.record", "QUILLON LAUNCH RECORD 1\n",
+          [&](QDataStream& s) { s << privateFolder << QStringList{copy}; });
+    writeFile(store + "/journal/launch-4242-2.record.lock", "");
+    writeFile(store + "/journal/.image-0123.journal.0123abcd.part", "half");
+
+    const PatchJournal::RecoveryReport report = PatchJournal::recoverLeftBehind();
+    QStringList restored = report.restoredImages;
+    restored.sort();
+    EXPECT_EQ(restored, (QStringList{first, second}));
+    EXPECT_EQ(readFile(first), kImage);
+    EXPECT_EQ(readFile(second), kImage);
+    EXPECT_EQ(report.deletedFolders, QStringList{privateFolder});
+    EXPECT_FALSE(QFileInfo::exists(privateFolder));
+    EXPECT_FALSE(QFileInfo::exists(store + "/journal"));
+    EXPECT_TRUE(QDir(store).entryList({"launch-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
 }
 
 // The child of the cross-program tests: with the journal folder of the parent, patches the image
@@ -267,15 +435,13 @@ TEST(PatchJournalChild, DISABLED_HoldsAnImage)
     const QString image = qEnvironmentVariable("QUILLON_JOURNAL_CHILD_IMAGE");
     if (image.isEmpty())
         GTEST_SKIP();
-    qputenv("XDG_CONFIG_HOME", qgetenv("QUILLON_JOURNAL_CHILD_CONFIG"));
+    qputenv("XDG_STATE_HOME", qgetenv("QUILLON_JOURNAL_CHILD_STATE"));
     PatchJournal journal;
-    ASSERT_TRUE(journal.open());
     ASSERT_TRUE(journal.applyPatches(image, {{2, "KILLED", "??????"}}));
     writeFile(image + ".ready", "ready");
     for (int i = 0; i < 1500 && !QFileInfo::exists(image + ".go"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    journal.releaseImage();
-    journal.remove();
+    EXPECT_TRUE(journal.releaseImage());
 }
 
 class ChildHolder
@@ -285,7 +451,7 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QUILLON_JOURNAL_CHILD_IMAGE", image);
-        env.insert("QUILLON_JOURNAL_CHILD_CONFIG", qEnvironmentVariable("XDG_CONFIG_HOME"));
+        env.insert("QUILLON_JOURNAL_CHILD_STATE", qEnvironmentVariable("XDG_STATE_HOME"));
         m_process.setProcessEnvironment(env);
         m_process.start(QCoreApplication::applicationFilePath(),
                         {"--gtest_also_run_disabled_tests",
@@ -329,7 +495,6 @@ TEST(PatchJournal, LaunchesInTwoProgramsShareTheImage)
         ChildHolder child(image);
         ASSERT_TRUE(child.waitUntilPatched());
         PatchJournal own;
-        ASSERT_TRUE(own.open());
         ASSERT_TRUE(own.applyPatches(image, {{12, "OWN", "???"}}));
         EXPECT_EQ(readFile(image), "0KILLED789aOWNefghij");
         if (childLeavesFirst) {
@@ -341,7 +506,6 @@ TEST(PatchJournal, LaunchesInTwoProgramsShareTheImage)
             EXPECT_EQ(readFile(image), "0KILLED789aOWNefghij");
             ASSERT_TRUE(child.leave());
         }
-        own.remove();
         EXPECT_EQ(readFile(image), kImage);
         EXPECT_TRUE(journalFiles().isEmpty()) << journalFiles().join(' ').toStdString();
     }
@@ -360,19 +524,18 @@ TEST(PatchJournal, KillDuringARunIsUndoneByTheLastOneOutOrTheNextStart)
     }
     EXPECT_EQ(PatchJournal::recoverLeftBehind().restoredImages, QStringList{image});
     EXPECT_EQ(readFile(image), kImage);
+    EXPECT_TRUE(journalFiles().isEmpty()) << journalFiles().join(' ').toStdString();
 
     // Killed while another launch holds the image too: that launch, last out, restores.
     QFile::remove(image + ".ready");
     ChildHolder child(image);
     ASSERT_TRUE(child.waitUntilPatched());
     PatchJournal own;
-    ASSERT_TRUE(own.open());
     ASSERT_TRUE(own.applyPatches(image, {{12, "OWN", "???"}}));
     child.kill();
     own.releaseImage();
-    own.remove();
     EXPECT_EQ(readFile(image), kImage);
-    PatchJournal::recoverLeftBehind(); // the killed launch's record
+    PatchJournal::recoverLeftBehind(); // the killed launch's lock file
     EXPECT_TRUE(journalFiles().isEmpty()) << journalFiles().join(' ').toStdString();
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QDataStream;
+
+// The program's own record of what it is doing to the user's files, kept where every program
+// of the user finds it, and the identity by which it knows those files.
+namespace quillon::platform {
+
+// $XDG_STATE_HOME/quillon/journal (~/.local/state when XDG_STATE_HOME is unset or not absolute):
+// one folder for every program of the user, whatever its settings folder.
+QString journalFolder();
+
+// A file as the system knows it, whatever name it was reached by: hard links and a rename
+// keep it, a replacement under the same name is another file.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file path names (links followed); nothing when there is none.
+std::optional<FileIdentity> identityOfPath(const QString& path);
+// A name in folder of the file with that identity; "" when the folder holds none.
+QString nameWithIdentity(const QString& folder, const FileIdentity& identity);
+
+// The name a replacement of path is written under before it is renamed over path.
+QString replacementPathOf(const QString& path);
+// Writes bytes whole under replacementPathOf(path) (one left there before is dropped), syncs
+// it, renames it over path and syncs the folder: a reader finds the old or the new file, never
+// a part of one. Only one writer at a time may use a path (its caller holds a lock for it).
+// False, with error set to the system's reason, when any step fails; path is then unchanged.
+bool replaceSynced(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Counted lists in a record read from bytes: a count that the bytes left could not fill is
+// refused before anything is allocated for it.
+// A count from in that the bytes left can fill with items of at least minItemBytes each;
+// nothing (and the stream marked as cut short) otherwise.
+std::optional<quint32> readCount(QDataStream& in, qint64 minItemBytes);
+// A list written as its count and its strings.
+void writeStrings(QDataStream& out, const QStringList& strings);
+bool readStrings(QDataStream& in, QStringList& strings);
+
+} // namespace quillon::platform

@@ -1,0 +1,220 @@
+#include "sessions/patch_journal_legacy.h"
+
+#include "platform/file_lock.h"
+#include "platform/registry.h"
+#include "platform/state_files.h"
+#include "platform/user_dialogs.h"
+#include "services/extraction_folder.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace quillon::sessions {
+
+using platform::BinaryFile;
+using platform::FileLock;
+using platform::MsgBox;
+
+namespace {
+
+// One journal per launch: the image's path and the patches.
+const QByteArray kFirstMagic = "QUILLON PATCH JOURNAL 1\n";
+// One journal per image path, with the names of the launch records that held it.
+const QByteArray kSecondMagic = "QUILLON PATCH JOURNAL 2\n";
+// A launch's record: its private folder for a ZIP member and what was extracted into it.
+const QByteArray kRecordMagic = "QUILLON LAUNCH RECORD 1\n";
+const QString kLockSuffix = QStringLiteral(".lock");
+const QString kPartSuffix = QStringLiteral(".part");
+constexpr auto kStreamVersion = QDataStream::Qt_6_0;
+constexpr qint64 kMinEntryBytes = 16;
+
+struct LegacyJournal
+{
+    QString imagePath;
+    QStringList holders;
+    QList<AppliedPatch> patches;
+};
+
+struct LegacyRecord
+{
+    QString privateFolder;
+    QStringList files;
+};
+
+enum class Read { Whole, Unreadable, Damaged };
+
+// Reads a file of one of the formats: magic, the fields, magic again as the end marker.
+template <typename Fields>
+Read readLegacy(const QString& path, const QByteArray& magic, QString& error, Fields fields)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = f.errorString();
+        return Read::Unreadable;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        error = f.errorString();
+        return Read::Unreadable;
+    }
+    if (!bytes.startsWith(magic))
+        return Read::Damaged;
+    QDataStream s(bytes.mid(magic.size()));
+    s.setVersion(kStreamVersion);
+    fields(s);
+    QByteArray end;
+    s >> end;
+    return s.status() == QDataStream::Ok && end == magic ? Read::Whole : Read::Damaged;
+}
+
+void readPatches(QDataStream& s, QList<AppliedPatch>& patches)
+{
+    const std::optional<quint32> count = platform::readCount(s, kMinEntryBytes);
+    for (quint32 i = 0; count && i < *count && s.status() == QDataStream::Ok; ++i) {
+        AppliedPatch p;
+        s >> p.position >> p.written >> p.before;
+        patches.append(p);
+    }
+}
+
+Read readJournal(const QString& path, bool second, LegacyJournal& j, QString& error)
+{
+    return readLegacy(path, second ? kSecondMagic : kFirstMagic, error, [&](QDataStream& s) {
+        s >> j.imagePath;
+        if (second)
+            platform::readStrings(s, j.holders);
+        readPatches(s, j.patches);
+    });
+}
+
+// Gives the bytes back by the image's path (these journals knew no more) and answers whether
+// nothing is left to give back.
+bool giveBack(const LegacyJournal& j, PatchJournal::RecoveryReport& report)
+{
+    BinaryFile file(j.imagePath, BinaryFile::Mode::ReadWrite);
+    if (!file.isOpen()) {
+        MsgBox(keptPatchesMessage(j.imagePath, file.errorString(), j.patches),
+               platform::kMsgCritical);
+        return false;
+    }
+    const Recovery r = restoreWhereUnchanged(file, j.patches);
+    if (r.restored > 0)
+        report.restoredImages << j.imagePath;
+    if (r.unsettled.isEmpty())
+        return true;
+    MsgBox(keptPatchesMessage(j.imagePath, r.error, r.unsettled), platform::kMsgCritical);
+    return false;
+}
+
+// Settles one journal whose lock this program holds; deletes it when nothing is left in it.
+void settle(const QString& path, bool second, FileLock& lock, PatchJournal::RecoveryReport& report)
+{
+    LegacyJournal j;
+    QString error;
+    const Read read = readJournal(path, second, j, error);
+    if (read == Read::Unreadable) {
+        MsgBox(unreadableJournalMessage(path, error), platform::kMsgCritical);
+        return;
+    }
+    if (read == Read::Damaged)
+        MsgBox(damagedJournalMessage(path), platform::kMsgCritical);
+    else if (second && std::any_of(j.holders.cbegin(), j.holders.cend(), [&](const QString& h) {
+                 return FileLock::isHeld(QFileInfo(path).dir().filePath(h) +
+                                         QStringLiteral(".record.lock"));
+             }))
+        return; // a program of that release still runs on it
+    else if (!giveBack(j, report))
+        return;
+    QFile::remove(path);
+    lock.unlockAndRemove();
+}
+
+void settleJournals(const QDir& dir, const QString& pattern, bool second,
+                    PatchJournal::RecoveryReport& report)
+{
+    for (const QString& name : dir.entryList({pattern}, QDir::Files)) {
+        const QString path = dir.filePath(name);
+        FileLock lock;
+        if (lock.lock(path + kLockSuffix))
+            settle(path, second, lock, report);
+    }
+}
+
+// Deletes the listed files inside a dead launch's private folder, then the folders left empty.
+void settleRecords(const QDir& dir, PatchJournal::RecoveryReport& report)
+{
+    for (const QString& name : dir.entryList({QStringLiteral("launch-*.record")}, QDir::Files)) {
+        const QString path = dir.filePath(name);
+        FileLock lock;
+        if (!lock.lock(path + kLockSuffix))
+            continue;
+        LegacyRecord r;
+        QString error;
+        const Read read = readLegacy(path, kRecordMagic, error, [&](QDataStream& s) {
+            s >> r.privateFolder;
+            platform::readStrings(s, r.files);
+        });
+        if (read == Read::Unreadable)
+            continue;
+        const QString folder = QFileInfo(r.privateFolder).canonicalFilePath();
+        if (read == Read::Whole && !folder.isEmpty()) {
+            QStringList inside;
+            for (const QString& file : std::as_const(r.files)) {
+                if (QFileInfo(file).canonicalFilePath().startsWith(folder + QLatin1Char('/')))
+                    inside << file;
+            }
+            services::ExtractionFolder left;
+            left.adopt(r.privateFolder, inside);
+            left.remove();
+            if (!QFileInfo::exists(r.privateFolder))
+                report.deletedFolders << r.privateFolder;
+        }
+        QFile::remove(path);
+        lock.unlockAndRemove();
+    }
+}
+
+// The lock files and the hidden replacements (".<name>.<8 hex digits>.part") dead programs left.
+void removeLeftFiles(const QDir& dir)
+{
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QString base;
+        if (name.endsWith(kLockSuffix))
+            base = name.chopped(kLockSuffix.size());
+        else if (name.startsWith(QLatin1Char('.')) && name.endsWith(kPartSuffix))
+            base = name.mid(1).chopped(kPartSuffix.size() + 9);
+        else
+            continue;
+        if (base.isEmpty())
+            continue;
+        FileLock lock;
+        if (!lock.lock(dir.filePath(base) + kLockSuffix))
+            continue;
+        if (name.endsWith(kPartSuffix))
+            QFile::remove(dir.filePath(name));
+        if (!QFileInfo::exists(dir.filePath(base)))
+            lock.unlockAndRemove();
+    }
+}
+
+} // namespace
+
+void settleLegacyJournals(PatchJournal::RecoveryReport& report)
+{
+    const QString store = QFileInfo(platform::Registry::current().filePath()).absolutePath();
+    const QDir first(store);
+    if (first.exists())
+        settleJournals(first, QStringLiteral("launch-*.journal"), false, report);
+
+    const QDir second(store + QStringLiteral("/journal"));
+    if (!second.exists() || second.absolutePath() == QDir(PatchJournal::folder()).absolutePath())
+        return;
+    settleJournals(second, QStringLiteral("image-*.journal"), true, report);
+    settleRecords(second, report);
+    removeLeftFiles(second);
+    QDir().rmdir(second.absolutePath());
+}
+
+} // namespace quillon::sessions
