@@ -18,7 +18,8 @@ case "${1:-}" in
 esac
 
 if [ "$sanitize" -eq 0 ]; then
-    bash scripts/build.sh
+    # Warnings fail the build here.
+    bash scripts/build.sh -DQUILLON_WERROR=ON
     build_dir=build
 else
     bash scripts/install-deps.sh
@@ -26,7 +27,7 @@ else
     launcher=()
     command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_SANITIZE=ON \
-        -DQUILLON_BENCH=OFF "${launcher[@]}" >/dev/null
+        -DQUILLON_BENCH=OFF -DQUILLON_WERROR=ON "${launcher[@]}" >/dev/null
     cmake --build "$build_dir" -j"$(nproc)"
     # Every report stops the program with a failure; leaks are looked for at every exit, apart
     # from those inside the system libraries that the suppression file names.
