@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Fails when a C++ file of the tree differs from what clang-format makes of it with the root
 # .clang-format. Run by ctest:
 #   cmake -DSOURCE_DIR=<tree> -DCLANG_FORMAT=<program> -P check_format.cmake

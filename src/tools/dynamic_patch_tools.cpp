@@ -6,10 +6,10 @@
 #include "services/common_dialogs.h"
 #include "services/file_helpers.h"
 #include "services/frm_listagem.h"
+#include "tools/command_reads.h"
 #include "tools/dynamic_patches.h"
 #include "tools/frm_patch.h"
 #include "tools/ips_patch.h"
-#include "tools/whole_file.h"
 #include "window/launch.h"
 
 #include <QAction>
@@ -114,10 +114,10 @@ void DynamicPatchTools::mnu_ips2dyn_Click()
     if (baseName.trimmed().isEmpty())
         return;
 
-    const std::optional<QByteArray> ips = readWholeFile(ipsPath);
+    const std::optional<QByteArray> ips = readWholeFileOrSay(ipsPath);
     if (!ips)
         return;
-    const std::optional<QByteArray> image = readWholeFile(selectedFile());
+    const std::optional<QByteArray> image = readWholeFileOrSay(selectedFile());
     if (!image)
         return;
     // The patch is read as the apply command reads it.

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <utility>
+
 namespace quillon::test {
 
 TempFolder::TempFolder() : m_dir(QDir::tempPath() + QStringLiteral("/quillon-test-XXXXXX")) {}
@@ -68,6 +70,20 @@ QStringList readArgs(const QString& path)
     for (const QByteArray& part : bytes.split('\0'))
         out << QString::fromUtf8(part);
     return out;
+}
+
+void useOwnFolders(const QString& base)
+{
+    const std::pair<const char*, const char*> folders[] = {
+        {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},      {"XDG_STATE_HOME", "state"},
+        {"XDG_CACHE_HOME", "cache"},   {"XDG_RUNTIME_DIR", "runtime"}, {"TMPDIR", "tmp"}};
+    for (const auto& [variable, name] : folders) {
+        const QString path = base + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(path);
+        qputenv(variable, QFile::encodeName(path));
+    }
+    QFile::setPermissions(base + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QString binaryFolder()

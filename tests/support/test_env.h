@@ -38,6 +38,11 @@ extern const QByteArray kRecorderScript;
 // The arguments in a file written by printf '%s\0'; empty when it is missing or empty.
 QStringList readArgs(const QString& path);
 
+// Points XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and
+// TMPDIR at fresh folders below base, so nothing a test does reaches the user's own. The runtime
+// folder is the owner's alone (0700), as the freedesktop rules want it.
+void useOwnFolders(const QString& base);
+
 // Folder of the built program and of the unzip module.
 QString binaryFolder();
 QString libraryFolder();

@@ -1,4 +1,5 @@
 #include "platform/resources.h"
+#include "support/test_env.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -76,14 +77,7 @@ static void watchForForgottenModals(QApplication& app)
 int main(int argc, char** argv)
 {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillon-run-XXXXXX"));
-    const QString base = root.path();
-    for (const char* name : {"config", "data", "tmp", "cache", "runtime"})
-        QDir().mkpath(base + QLatin1Char('/') + QLatin1String(name));
-    qputenv("XDG_CONFIG_HOME", (base + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (base + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (base + QStringLiteral("/cache")).toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", (base + QStringLiteral("/runtime")).toLocal8Bit());
-    qputenv("TMPDIR", (base + QStringLiteral("/tmp")).toLocal8Bit());
+    quillon::test::useOwnFolders(root.path());
     if (qgetenv("QUILLON_TEST_X11") != "1" || qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
