@@ -42,9 +42,7 @@ DynamicPatchTools::DynamicPatchTools(window::Launch& launch) : QObject(&launch),
 
 DynamicPatchTools& DynamicPatchTools::of(window::Launch& launch)
 {
-    if (auto* tools = launch.findChild<DynamicPatchTools*>(QString(), Qt::FindDirectChildrenOnly))
-        return *tools;
-    return *new DynamicPatchTools(launch);
+    return window::attachedController<DynamicPatchTools>(launch);
 }
 
 void DynamicPatchTools::connectItem(QObject* item, void (DynamicPatchTools::*handler)())

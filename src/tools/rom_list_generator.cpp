@@ -16,10 +16,7 @@ RomListGenerator::RomListGenerator(window::Launch& launch) : QObject(&launch), m
 
 RomListGenerator& RomListGenerator::of(window::Launch& launch)
 {
-    if (auto* generator =
-            launch.findChild<RomListGenerator*>(QString(), Qt::FindDirectChildrenOnly))
-        return *generator;
-    return *new RomListGenerator(launch);
+    return window::attachedController<RomListGenerator>(launch);
 }
 
 void RomListGenerator::mnu_lista_Click()

@@ -337,4 +337,13 @@ private:
     bool m_lockResizePending = false;
 };
 
+// The controller of type Controller attached to launch (a direct child of the window), attached
+// now when there is none yet: each controller is made once per window, whoever asks first.
+template <typename Controller> Controller& attachedController(Launch& launch)
+{
+    if (auto* found = launch.findChild<Controller*>(QString(), Qt::FindDirectChildrenOnly))
+        return *found;
+    return *new Controller(launch);
+}
+
 } // namespace quillon::window
