@@ -1,6 +1,7 @@
 #include "services/frm_pic.h"
 
 #include "platform/close_by_code.h"
+#include "platform/twips.h"
 #include "services/frm_design.h"
 #include "services/settings_store.h"
 #include "widgets/menu_bitmaps.h"
@@ -29,7 +30,7 @@ std::optional<int> storedPixels(const QString& key)
     const double twips = GetSetting(kSettings, key).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(twips))
         return std::nullopt;
-    return int(std::lround(twips / kTwipsPerPixel));
+    return platform::twipsToPixels(twips);
 }
 
 bool onSomeScreen(const QRect& rect)
@@ -139,8 +140,8 @@ void frmPic::Unload()
 
 void frmPic::savePosition()
 {
-    SaveSetting(kSettings, kPrevX, QString::number(qint64(x()) * kTwipsPerPixel));
-    SaveSetting(kSettings, kPrevY, QString::number(qint64(y()) * kTwipsPerPixel));
+    SaveSetting(kSettings, kPrevX, QString::number(platform::pixelsToTwips(x())));
+    SaveSetting(kSettings, kPrevY, QString::number(platform::pixelsToTwips(y())));
 }
 
 void frmPic::closeEvent(QCloseEvent* event)

@@ -114,7 +114,6 @@ class Launch : public QMainWindow
     Q_OBJECT
 
 public:
-    static constexpr int kTwipsPerPixel = 15;
     // Nominal borders, caption and menu bar of the window (pixels), fixed whatever the desktop.
     static constexpr int kFrameWidthPx = 8;
     static constexpr int kFrameHeightPx = 46;

@@ -3,7 +3,7 @@
 
 #include "platform/close_by_code.h"
 #include "platform/process_folder.h"
-#include "platform/text_rules.h"
+#include "platform/twips.h"
 #include "platform/user_dialogs.h"
 #include "services/settings_store.h"
 #include "services/stored_numbers.h"
@@ -309,37 +309,34 @@ int Launch::menuBarAllowance() const
 
 int Launch::formWidthTwips() const
 {
-    return (width() + kFrameWidthPx) * kTwipsPerPixel;
+    return platform::pixelsToTwips(width() + kFrameWidthPx);
 }
 
 int Launch::formHeightTwips() const
 {
-    return (height() - menuBarAllowance() + kFrameHeightPx) * kTwipsPerPixel;
+    return platform::pixelsToTwips(height() - menuBarAllowance() + kFrameHeightPx);
 }
 
 void Launch::setFormSizeTwips(int width, int height)
 {
-    const int clientWidth =
-        std::max(1, int(platform::text_rules::IntDiv(width, kTwipsPerPixel)) - kFrameWidthPx);
-    const int clientHeight =
-        std::max(1, int(platform::text_rules::IntDiv(height, kTwipsPerPixel)) - kFrameHeightPx);
+    const int clientWidth = std::max(1, platform::twipsToWholePixels(width) - kFrameWidthPx);
+    const int clientHeight = std::max(1, platform::twipsToWholePixels(height) - kFrameHeightPx);
     resize(clientWidth, clientHeight + menuBarAllowance());
 }
 
 int Launch::formLeftTwips() const
 {
-    return pos().x() * kTwipsPerPixel;
+    return platform::pixelsToTwips(pos().x());
 }
 
 int Launch::formTopTwips() const
 {
-    return pos().y() * kTwipsPerPixel;
+    return platform::pixelsToTwips(pos().y());
 }
 
 void Launch::moveFormTwips(double left, double top)
 {
-    move(int(platform::text_rules::RoundHalfEven(left / kTwipsPerPixel)),
-         int(platform::text_rules::RoundHalfEven(top / kTwipsPerPixel)));
+    move(platform::twipsToPixelsHalfEven(left), platform::twipsToPixelsHalfEven(top));
 }
 
 // ---------------------------------------------------------------- resize and tray
