@@ -4,6 +4,7 @@
 #include "services/settings_store.h"
 #include "sessions/emulator_sessions.h"
 #include "sessions/option_values.h"
+#include "support/started_window.h"
 #include "support/test_env.h"
 #include "widgets/slider_hook.h"
 #include "window/launch.h"
@@ -39,15 +40,7 @@ struct Window
     EmulatorSessions s{launch};
     EmulatorPanes& p = s.panes;
 
-    Window()
-    {
-        s.createTabStrip();
-        s.createTrackbars();
-        s.setPaneDefaults();
-        s.hookSliders();
-        launch.show();
-        s.paintTabs();
-    }
+    Window() { test::startWindow(launch); }
     ~Window() { clearSettings(); }
 
     void select(const QString& entry)

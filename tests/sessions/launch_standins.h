@@ -9,6 +9,7 @@
 #include "services/settings_store.h"
 #include "sessions/emulator_sessions.h"
 #include "sessions/launch_sequence.h"
+#include "support/started_window.h"
 #include "support/test_env.h"
 #include "window/launch.h"
 
@@ -103,10 +104,7 @@ protected:
         browser::attachStatusRefresh(*window, *sessions);
         sequence = attachLaunch(*window, *sessions);
         sessions->setWindowTitleSource([this] { return titles; });
-        sessions->createTabStrip();
-        sessions->createTrackbars();
-        sessions->setPaneDefaults();
-        window->show();
+        quillon::test::startWindow(*window);
     }
 
     void TearDown() override
