@@ -13,6 +13,7 @@ int main(int argc, char** argv)
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillon-run-XXXXXX"));
     quillon::test::useOwnFolders(root.path());
     ::testing::InitGoogleTest(&argc, argv);
+    quillon::test::giveEachTestItsOwnFolders(root.path());
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
     return RUN_ALL_TESTS();

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <gtest/gtest.h>
+
 #include <utility>
 
 namespace quillon::test {
@@ -84,6 +86,24 @@ void useOwnFolders(const QString& base)
     }
     QFile::setPermissions(base + QStringLiteral("/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void giveEachTestItsOwnFolders(const QString& base)
+{
+    class OwnFolders : public ::testing::EmptyTestEventListener
+    {
+    public:
+        explicit OwnFolders(const QString& base) : m_base(base) {}
+        void OnTestStart(const ::testing::TestInfo&) override
+        {
+            useOwnFolders(m_base + QStringLiteral("/test-") + QString::number(++m_count));
+        }
+
+    private:
+        QString m_base;
+        int m_count = 0;
+    };
+    ::testing::UnitTest::GetInstance()->listeners().Append(new OwnFolders(base));
 }
 
 QString binaryFolder()

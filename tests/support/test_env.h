@@ -42,6 +42,9 @@ QStringList readArgs(const QString& path);
 // TMPDIR at fresh folders below base, so nothing a test does reaches the user's own. The runtime
 // folder is the owner's alone (0700), as the freedesktop rules want it.
 void useOwnFolders(const QString& base);
+// From the next test on, gives each test of this process such folders of its own below base,
+// so a test never sees the settings, files or journals that an earlier one left.
+void giveEachTestItsOwnFolders(const QString& base);
 
 // Folder of the built program and of the unzip module.
 QString binaryFolder();

@@ -72,8 +72,9 @@ static void watchForForgottenModals(QApplication& app)
     timer->start(250);
 }
 
-// Each run gets its own configuration, data and temporary folders, and the offscreen platform
-// unless a test run asks for a real display (QUILLON_TEST_X11=1 under Xvfb).
+// Each run, and each test in it, gets its own configuration, data, state and temporary folders,
+// and the offscreen platform unless a test run asks for a real display (QUILLON_TEST_X11=1
+// under Xvfb).
 int main(int argc, char** argv)
 {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillon-run-XXXXXX"));
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     ::testing::InitGoogleTest(&argc, argv);
+    quillon::test::giveEachTestItsOwnFolders(root.path());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     quillon::platform::initResources();
