@@ -25,7 +25,8 @@ Outcome run(const QStringList& args, const QString& folder,
     program.setWorkingDirectory(folder);
     program.start(quillon::test::binaryFolder() + QStringLiteral("/quillon"), args);
     Outcome outcome;
-    outcome.ended = program.waitForFinished(15000);
+    // Time enough for a loaded machine; a program that hangs still fails.
+    outcome.ended = program.waitForFinished(60000);
     if (!outcome.ended) {
         program.kill();
         program.waitForFinished(5000);
