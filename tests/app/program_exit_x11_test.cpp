@@ -275,7 +275,10 @@ TEST_F(ProgramExitX11, SignalDuringTheFirstRunMessageEndsIt)
 // the image it was given, then sleeps in its own process.
 const QByteArray kSleepingEmulator =
     "#!/bin/sh\n"
-    "for a in \"$@\"; do [ -f \"$a\" ] && cp -- \"$a\" \"$STANDIN_LOG/image\"; done\n"
+    "for a in \"$@\"; do\n"
+    "  [ -f \"$a\" ] && cp -- \"$a\" \"$STANDIN_LOG/image.new\" &&\n"
+    "    mv \"$STANDIN_LOG/image.new\" \"$STANDIN_LOG/image\"\n"
+    "done\n"
     "echo $$ > \"$STANDIN_LOG/pid.new\" && mv \"$STANDIN_LOG/pid.new\" \"$STANDIN_LOG/pid\"\n"
     "exec sleep 30\n";
 

@@ -422,7 +422,8 @@ TEST(EmulatorChecks, ExtraCommandBoxStartsItsWordsDetached)
     test::TempFolder dir;
     const QString out = dir.file(QStringLiteral("args.txt"));
     const QString script = dir.file(QStringLiteral("tool"));
-    ASSERT_TRUE(test::writeScript(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$1\"\n"));
+    ASSERT_TRUE(test::writeScript(
+        script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$1.$$\" && mv -f \"$1.$$\" \"$1\"\n"));
 
     platform::ScriptedUserDialogs dialogs;
     // The command runs in the current folder, which an earlier test may have left removed.

@@ -1,7 +1,10 @@
 #include "support/test_env.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -58,8 +61,10 @@ bool writeScript(const QString& path, const QByteArray& text)
 
 const QByteArray kRecorderScript = "#!/bin/sh\n"
                                    "d=$(dirname \"$0\")\n"
-                                   "printf '%s\\0' \"$@\" > \"$d/argv\"\n"
-                                   "pwd > \"$d/cwd\"\n"
+                                   "printf '%s\\0' \"$@\" > \"$d/argv.$$\"\n"
+                                   "mv -f \"$d/argv.$$\" \"$d/argv\"\n"
+                                   "pwd > \"$d/cwd.$$\"\n"
+                                   "mv -f \"$d/cwd.$$\" \"$d/cwd\"\n"
                                    "exit 3\n";
 
 QStringList readArgs(const QString& path)
@@ -104,6 +109,14 @@ void giveEachTestItsOwnFolders(const QString& base)
         int m_count = 0;
     };
     ::testing::UnitTest::GetInstance()->listeners().Append(new OwnFolders(base));
+}
+
+QByteArray readRecord(const QString& path)
+{
+    const QDeadlineTimer deadline(30000);
+    while (!QFileInfo::exists(path) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return readFile(path);
 }
 
 QString binaryFolder()
