@@ -7,6 +7,7 @@
 #include "platform/resources.h"
 #include "platform/user_dialogs.h"
 #include "services/frm_message.h"
+#include "services/settings_store.h"
 #include "sessions/emulator_sessions.h"
 #include "window/launch.h"
 
@@ -76,7 +77,7 @@ Images& images()
     return instance;
 }
 
-// The main window after its start-up steps, listing the image folder.
+// The main window after its load step, which opens the image folder as the last location.
 struct Window
 {
     window::Launch launch;
@@ -84,14 +85,8 @@ struct Window
 
     Window()
     {
-        s.createTabStrip();
-        s.createTrackbars();
-        s.setPaneDefaults();
-        s.hookSliders();
-        launch.show();
-        s.paintTabs();
-        launch.setDiret(images().folder);
-        launch.MontaFile();
+        services::SaveSetting(QStringLiteral("Settings"), QStringLiteral("dir0"), images().folder);
+        launch.startUp({});
     }
     ~Window()
     {
@@ -178,6 +173,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     platform::initResources();
+    // An emulator is set up, so the load step gives no first-run notice.
+    services::SaveSetting(QStringLiteral("Settings"), QStringLiteral("Genem"),
+                          QStringLiteral("/usr/bin/genem.exe"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

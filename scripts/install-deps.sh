@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing Quillon need, when any is missing.
 set -euo pipefail
 packages=(
-    cmake g++ pkg-config ninja-build
+    cmake g++ pkg-config ninja-build clang-format
     qt6-base-dev libqt6svg6
     libgtest-dev libgmock-dev libbenchmark-dev
     libzip-dev zip libsqlite3-dev libsodium-dev

@@ -19,7 +19,8 @@ case "${1:-}" in
 esac
 
 if [ "$sanitize" -eq 0 ]; then
-    bash scripts/build.sh
+    # Warnings fail the build here.
+    bash scripts/build.sh -DQUILLON_WERROR=ON
     build_dir=build
 else
     bash scripts/install-deps.sh
@@ -27,11 +28,14 @@ else
     launcher=()
     command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_SANITIZE=ON \
-        -DQUILLON_BENCH=OFF "${launcher[@]}" >/dev/null
+        -DQUILLON_BENCH=OFF -DQUILLON_WERROR=ON "${launcher[@]}" >/dev/null
     cmake --build "$build_dir" -j"$(nproc)"
     # Every report stops the program with a failure; leaks are looked for at every exit, apart
-    # from those inside the system libraries that the suppression file names.
-    export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_init_order=1:check_initialization_order=1:detect_stack_use_after_return=1"
+    # from those inside the system libraries that the suppression file names. The dynamic TLS of
+    # loaded modules (the image plugins') is left out of the leak checker's roots: GCC 12's checker
+    # misreads such a block where glibc puts it 16 bytes into a page and crashes at exit, failing
+    # a passing test by where the heap happened to put it.
+    export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_init_order=1:check_initialization_order=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 fi

@@ -73,9 +73,7 @@ MenuCommands::MenuCommands(Launch& launch)
 
 MenuCommands& MenuCommands::of(Launch& launch)
 {
-    if (auto* commands = launch.findChild<MenuCommands*>(QString(), Qt::FindDirectChildrenOnly))
-        return *commands;
-    return *new MenuCommands(launch);
+    return window::attachedController<MenuCommands>(launch);
 }
 
 QString MenuCommands::documentationFile(const QString& name) const

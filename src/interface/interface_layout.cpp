@@ -59,9 +59,7 @@ InterfaceLayout::InterfaceLayout(window::Launch& launch)
 
 InterfaceLayout& InterfaceLayout::of(window::Launch& launch)
 {
-    if (auto* found = launch.findChild<InterfaceLayout*>(QString(), Qt::FindDirectChildrenOnly))
-        return *found;
-    return *new InterfaceLayout(launch);
+    return window::attachedController<InterfaceLayout>(launch);
 }
 
 void InterfaceLayout::connectMenus()

@@ -3,6 +3,7 @@
 #include "interface/lock_values.h"
 
 #include "platform/text_rules.h"
+#include "platform/twips.h"
 #include "platform/user_dialogs.h"
 #include "services/settings_store.h"
 #include "services/stored_numbers.h"
@@ -281,16 +282,14 @@ void InterfaceSettings::mnu_delcont_Click()
 int InterfaceSettings::centredLeftTwips() const
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const int screenTwips =
-        screen ? screen->geometry().width() * window::Launch::kTwipsPerPixel : 0;
+    const int screenTwips = screen ? platform::pixelsToTwips(screen->geometry().width()) : 0;
     return int(platform::text_rules::IntDiv(screenTwips - m_launch.formWidthTwips(), 2));
 }
 
 int InterfaceSettings::centredTopTwips() const
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const int screenTwips =
-        screen ? screen->geometry().height() * window::Launch::kTwipsPerPixel : 0;
+    const int screenTwips = screen ? platform::pixelsToTwips(screen->geometry().height()) : 0;
     return int(platform::text_rules::IntDiv(screenTwips - m_launch.formHeightTwips(), 2));
 }
 

@@ -56,8 +56,7 @@ bool isRunnableType(const QMimeType& type)
     names << type.name() << type.aliases();
     for (const QString& n : names) {
         if (runnableTypes().contains(n) || n.contains(QLatin1String("executable")) ||
-            (n.endsWith(QLatin1String("script")) &&
-             n != QLatin1String("application/postscript")))
+            (n.endsWith(QLatin1String("script")) && n != QLatin1String("application/postscript")))
             return true;
     }
     return false;

@@ -7,9 +7,9 @@ constexpr std::uint32_t kModulus = 1u << 24;
 }
 
 SeededRandom::SeededRandom(std::int64_t seed)
-    : m_state(static_cast<std::uint32_t>((static_cast<std::uint64_t>(seed) * 2654435761u) ^
-                                         0x50000u) %
-              kModulus)
+    : m_state(
+          static_cast<std::uint32_t>((static_cast<std::uint64_t>(seed) * 2654435761u) ^ 0x50000u) %
+          kModulus)
 {
 }
 

@@ -1,18 +1,15 @@
 #pragma once
 
+#include "platform/twips.h"
+
 #include <QRect>
 #include <QtGlobal>
 
 namespace quillon::services {
 
-// Design positions of the small dialogs are twips, 15 to a pixel.
-constexpr int kTwipsPerPixel = 15;
-
-constexpr int twipsToPixels(int twips)
-{
-    return int(twips >= 0 ? (twips + kTwipsPerPixel / 2) / kTwipsPerPixel
-                          : -((-twips + kTwipsPerPixel / 2) / kTwipsPerPixel));
-}
+// The small dialogs' designed places and sizes are twips.
+using platform::kTwipsPerPixel;
+using platform::twipsToPixels;
 
 inline QRect twipsRect(int left, int top, int width, int height)
 {

@@ -12,7 +12,8 @@
 
 namespace quillon::services {
 
-frmEntraDados::frmEntraDados(QWidget* parent) : QDialog(parent ? parent : widgets::mainWindow())
+frmEntraDados::frmEntraDados(QWidget* parent)
+    : CentredDialog(parent ? parent : widgets::mainWindow())
 {
     setObjectName(QStringLiteral("frmEntraDados"));
     setModal(true);
@@ -46,11 +47,7 @@ void frmEntraDados::Form_Load()
 
 void frmEntraDados::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
-    if (!m_centred) {
-        m_centred = true;
-        widgets::CenterOnMainWindow(*this);
-    }
+    CentredDialog::showEvent(event);
     Form_Activate();
 }
 

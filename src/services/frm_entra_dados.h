@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/centred_dialog.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -12,7 +14,7 @@ namespace quillon::services {
 // returns once the dialog is hidden), reads Text: what was typed after OK, "" after Cancel,
 // and then deletes the dialog. The user cannot close it other than by OK or Cancel (Esc acts
 // as Cancel); the close box only clears the text.
-class frmEntraDados : public QDialog
+class frmEntraDados : public widgets::CentredDialog
 {
     Q_OBJECT
 
@@ -39,8 +41,6 @@ private:
     void Form_Load();
     void Form_Activate();
     void Form_QueryUnload(QCloseEvent* event);
-
-    bool m_centred = false;
 };
 
 } // namespace quillon::services

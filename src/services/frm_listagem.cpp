@@ -9,7 +9,7 @@
 
 namespace quillon::services {
 
-frmListagem::frmListagem(QWidget* parent) : QDialog(parent ? parent : widgets::mainWindow())
+frmListagem::frmListagem(QWidget* parent) : CentredDialog(parent ? parent : widgets::mainWindow())
 {
     setObjectName(QStringLiteral("frmListagem"));
     setModal(true);
@@ -45,15 +45,6 @@ frmListagem::frmListagem(QWidget* parent) : QDialog(parent ? parent : widgets::m
 void frmListagem::Form_Load()
 {
     // Centring waits for the first show, when the dialog's size is final.
-}
-
-void frmListagem::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!m_centred) {
-        m_centred = true;
-        widgets::CenterOnMainWindow(*this);
-    }
 }
 
 void frmListagem::CmdRemove_Click()

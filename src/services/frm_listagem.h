@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/centred_dialog.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -13,7 +15,7 @@ namespace quillon::services {
 
 // List chooser: the caller sets the caption and fills List1, runs it modally and reads
 // Escolha: the text of the entry chosen with "&Remove!", or "" after "Done" or the close box.
-class frmListagem : public QDialog
+class frmListagem : public widgets::CentredDialog
 {
     Q_OBJECT
 
@@ -30,13 +32,10 @@ public:
     void CmdDone_Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void Form_Load();
 
     QString m_escolha;
-    bool m_centred = false;
 };
 
 } // namespace quillon::services

@@ -23,7 +23,7 @@ constexpr int kTextMargin = 8; // pixels kept between the text and the buttons
 
 } // namespace
 
-frmmessage::frmmessage(QWidget* parent) : QDialog(parent ? parent : widgets::mainWindow())
+frmmessage::frmmessage(QWidget* parent) : CentredDialog(parent ? parent : widgets::mainWindow())
 {
     setObjectName(QStringLiteral("frmmessage"));
     setWindowTitle(kFrmMessageCaption);
@@ -80,12 +80,9 @@ void frmmessage::DrawQuestionIcon()
 
 void frmmessage::showEvent(QShowEvent* event)
 {
+    // The buttons and the text are sized to the caller's texts before the centring.
     Form_Activate();
-    QDialog::showEvent(event);
-    if (!m_centred) {
-        m_centred = true;
-        widgets::CenterOnMainWindow(*this);
-    }
+    CentredDialog::showEvent(event);
 }
 
 void frmmessage::Form_Activate()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/centred_dialog.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -15,7 +17,7 @@ namespace quillon::services {
 // captions, tooltips and visibility, runs it modally (exec) and reads Escolha: 6 after CmdYes,
 // 7 after CmdNo, 2 after CmdCancel, whatever their captions, and 0 when it was closed any other
 // way (close box, Esc). Use a fresh instance for every question.
-class frmmessage : public QDialog
+class frmmessage : public widgets::CentredDialog
 {
     Q_OBJECT
 
@@ -44,7 +46,6 @@ private:
     void answer(int choice);
 
     int m_escolha = 0;
-    bool m_centred = false;
 };
 
 // The dialog's own caption: four blanks.

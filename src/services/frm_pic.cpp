@@ -1,6 +1,7 @@
 #include "services/frm_pic.h"
 
 #include "platform/close_by_code.h"
+#include "platform/twips.h"
 #include "platform/window_frame.h"
 #include "services/frm_design.h"
 #include "services/settings_store.h"
@@ -34,7 +35,7 @@ std::optional<int> storedPixels(const QString& key)
     const double twips = GetSetting(kSettings, key).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(twips))
         return std::nullopt;
-    return int(std::lround(twips / kTwipsPerPixel));
+    return platform::twipsToPixels(twips);
 }
 
 bool onSomeScreen(const QRect& rect)
@@ -175,8 +176,8 @@ void frmPic::savePosition()
     // The frame's corner as the window system has it now: events that tell the toolkit of a
     // move may still be on their way.
     const QPoint at = platform::managedFrameGeometry(this, 0).topLeft();
-    SaveSetting(kSettings, kPrevX, QString::number(qint64(at.x()) * kTwipsPerPixel));
-    SaveSetting(kSettings, kPrevY, QString::number(qint64(at.y()) * kTwipsPerPixel));
+    SaveSetting(kSettings, kPrevX, QString::number(platform::pixelsToTwips(at.x())));
+    SaveSetting(kSettings, kPrevY, QString::number(platform::pixelsToTwips(at.y())));
 }
 
 void frmPic::closeEvent(QCloseEvent* event)

@@ -60,7 +60,7 @@ QColor readableInverse(const QColor& under)
 }
 
 frmPorcento::frmPorcento(QWidget* parent, std::function<void()> enableMainWindow)
-    : QDialog(parent ? parent : widgets::mainWindow()),
+    : CentredDialog(parent ? parent : widgets::mainWindow()),
       m_enableMainWindow(std::move(enableMainWindow))
 {
     setObjectName(QStringLiteral("frmPorcento"));
@@ -116,15 +116,6 @@ void frmPorcento::Form_Load()
     QPixmap blank(picBarra->size());
     blank.fill(platform::OleTranslateColor(platform::kSysButtonFace, palette()));
     picBarra->setPixmap(blank);
-}
-
-void frmPorcento::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!m_centred) {
-        m_centred = true;
-        widgets::CenterOnMainWindow(*this);
-    }
 }
 
 void frmPorcento::setProgresso(int p)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "widgets/centred_dialog.h"
 #include <QColor>
+
 #include <QDialog>
 #include <QRect>
 
@@ -25,7 +27,7 @@ QColor readableInverse(const QColor& under);
 // OK, usable from 100 on, which closes the window and calls enableMainWindow. The window
 // cannot be closed before that (the main window would stay disabled); once OK is usable, a
 // close acts as OK. It deletes itself when it closes: keep a QPointer.
-class frmPorcento : public QDialog
+class frmPorcento : public widgets::CentredDialog
 {
     Q_OBJECT
 
@@ -55,7 +57,6 @@ public:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -66,7 +67,6 @@ private:
     QRect m_textRect;
     int m_percent = -1;
     int m_draws = 0;
-    bool m_centred = false;
 };
 
 } // namespace quillon::services

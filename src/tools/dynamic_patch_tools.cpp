@@ -6,10 +6,10 @@
 #include "services/common_dialogs.h"
 #include "services/file_helpers.h"
 #include "services/frm_listagem.h"
+#include "tools/command_reads.h"
 #include "tools/dynamic_patches.h"
 #include "tools/frm_patch.h"
 #include "tools/ips_patch.h"
-#include "tools/whole_file.h"
 #include "window/launch.h"
 
 #include <QAction>
@@ -42,9 +42,7 @@ DynamicPatchTools::DynamicPatchTools(window::Launch& launch) : QObject(&launch),
 
 DynamicPatchTools& DynamicPatchTools::of(window::Launch& launch)
 {
-    if (auto* tools = launch.findChild<DynamicPatchTools*>(QString(), Qt::FindDirectChildrenOnly))
-        return *tools;
-    return *new DynamicPatchTools(launch);
+    return window::attachedController<DynamicPatchTools>(launch);
 }
 
 void DynamicPatchTools::connectItem(QObject* item, void (DynamicPatchTools::*handler)())
@@ -114,10 +112,10 @@ void DynamicPatchTools::mnu_ips2dyn_Click()
     if (baseName.trimmed().isEmpty())
         return;
 
-    const std::optional<QByteArray> ips = readWholeFile(ipsPath);
+    const std::optional<QByteArray> ips = readWholeFileOrSay(ipsPath);
     if (!ips)
         return;
-    const std::optional<QByteArray> image = readWholeFile(selectedFile());
+    const std::optional<QByteArray> image = readWholeFileOrSay(selectedFile());
     if (!image)
         return;
     // The patch is read as the apply command reads it.

@@ -238,8 +238,8 @@ QStringList carriedLineBreaks(const QStringList& oldLines, const QStringList& ol
 } // namespace
 
 frmLista::frmLista(window::Launch& launch)
-    : QDialog(&launch, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : CentredDialog(&launch, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_launch(launch)
 {
     setObjectName(QStringLiteral("frmLista"));
@@ -380,16 +380,6 @@ void frmLista::buildControls()
     connect(Text1->document(), &QTextDocument::contentsChanged, this, &frmLista::keepLineBreaks);
     setScriptText(defaultListScript());
     Text1->setFocus();
-}
-
-// Centring waits for the first show, when the window's frame is final.
-void frmLista::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!m_centred) {
-        m_centred = true;
-        widgets::CenterOnMainWindow(*this);
-    }
 }
 
 void frmLista::Form_Load()

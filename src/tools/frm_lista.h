@@ -2,6 +2,8 @@
 
 #include "tools/rom_list_script.h"
 
+#include "widgets/centred_dialog.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -31,7 +33,7 @@ namespace quillon::tools {
 // The ROM-list generator "Create ROM list": the user edits a list script in Text1, may load or
 // save it as a script file, and "&Create!" writes the expanded header, one body per image of the
 // main window's ROM list and the footer into a text file.
-class frmLista : public QDialog
+class frmLista : public widgets::CentredDialog
 {
     Q_OBJECT
 
@@ -102,8 +104,6 @@ public:
     std::array<QAction*, 2> mnu_subname{};
 
 protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void buildMenus();
     void buildControls();
@@ -120,7 +120,6 @@ private:
                    const std::vector<RomListEntry>& entries);
 
     window::Launch& m_launch;
-    bool m_centred = false;
     // The box's lines at the last change and the line breaks between them.
     QStringList m_lines;
     QStringList m_breaks;

@@ -77,7 +77,7 @@ QString upperHex(qint64 n)
 } // namespace
 
 frmpatch::frmpatch(const QString& path, const QString& entry, QWidget* parent)
-    : QDialog(parent ? parent : widgets::mainWindow()), m_path(path), m_entry(entry)
+    : CentredDialog(parent ? parent : widgets::mainWindow()), m_path(path), m_entry(entry)
 {
     setObjectName(QStringLiteral("frmpatch"));
     setWindowTitle(QStringLiteral("Dynamic patching"));
@@ -164,15 +164,10 @@ void frmpatch::Form_Load()
     txtNome->setFocus();
 }
 
-void frmpatch::showEvent(QShowEvent* event)
+void frmpatch::firstShown()
 {
-    QDialog::showEvent(event);
-    if (!m_centred) {
-        m_centred = true;
-        widgets::CenterOnMainWindow(*this);
-        txtNome->setFocus();
-        txtNome->selectAll();
-    }
+    txtNome->setFocus();
+    txtNome->selectAll();
 }
 
 bool frmpatch::IsValidPatchPos(qint64 position) const

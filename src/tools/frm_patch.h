@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/centred_dialog.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -19,7 +21,7 @@ namespace quillon::tools {
 // "Dynamic patching": stores dynamic patches of one image file. The user names a patch, gives a
 // 0-based file position and a value in hexadecimal, and "&Save!" stores the value together
 // with the bytes it replaces. entry is the image's file name as listed, path the file itself.
-class frmpatch : public QDialog
+class frmpatch : public widgets::CentredDialog
 {
     Q_OBJECT
 
@@ -59,7 +61,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void firstShown() override;
 
 private:
     void buildControls();
@@ -69,7 +71,6 @@ private:
     QString m_path;
     QString m_entry;
     qint64 m_size = 0;
-    bool m_centred = false;
 };
 
 } // namespace quillon::tools

@@ -75,7 +75,7 @@ widgets::CmdX* designButton(QWidget* parent, const char* name, const QString& ca
 } // namespace
 
 frmsplittam::frmsplittam(const QString& romPath, QWidget* owner)
-    : QDialog(owner ? owner : widgets::mainWindow()), m_romPath(romPath)
+    : CentredDialog(owner ? owner : widgets::mainWindow()), m_romPath(romPath)
 {
     setObjectName(QStringLiteral("frmsplittam"));
     setWindowTitle(QStringLiteral("Select split size"));
@@ -134,15 +134,6 @@ void frmsplittam::Form_Load()
         mbits = cart::GetRomSizeMbits(file, m_romPath, cart::GetRomType(file));
     setWindowTitle(QStringLiteral(" Select split size (rom size: ") + QString::number(mbits) +
                    QStringLiteral(" Mbit)"));
-}
-
-void frmsplittam::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!m_centred) {
-        m_centred = true;
-        widgets::CenterOnMainWindow(*this);
-    }
 }
 
 // Typed characters pass the key filter; editing keys (Backspace among them) and shortcuts

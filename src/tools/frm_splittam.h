@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/centred_dialog.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -18,7 +20,7 @@ namespace quillon::tools {
 // The split-size dialog: one of twelve sizes from 1 to 12 megabits or a size of the user's
 // own, handed back through resultado (megabits; 0 means nothing is to be split). Its caption
 // shows the size of the image at romPath.
-class frmsplittam : public QDialog
+class frmsplittam : public widgets::CentredDialog
 {
     Q_OBJECT
 
@@ -47,7 +49,6 @@ public:
     void CmdCancel_Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -56,7 +57,6 @@ private:
 
     QString m_romPath;
     int m_resultado = 0;
-    bool m_centred = false;
 };
 
 } // namespace quillon::tools

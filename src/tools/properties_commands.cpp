@@ -22,10 +22,7 @@ PropertiesCommands::PropertiesCommands(window::Launch& launch) : QObject(&launch
 
 PropertiesCommands& PropertiesCommands::of(window::Launch& launch)
 {
-    if (auto* commands =
-            launch.findChild<PropertiesCommands*>(QString(), Qt::FindDirectChildrenOnly))
-        return *commands;
-    return *new PropertiesCommands(launch);
+    return window::attachedController<PropertiesCommands>(launch);
 }
 
 void PropertiesCommands::mnu_header_Click()

@@ -1,33 +1,22 @@
 #include "tools/rom_list_generator.h"
 
-#include "platform/user_dialogs.h"
+#include "tools/form_guard.h"
 #include "tools/frm_lista.h"
 #include "window/launch.h"
 
 #include <QPointer>
-
-#include <exception>
 
 namespace quillon::tools {
 
 RomListGenerator::RomListGenerator(window::Launch& launch) : QObject(&launch), m_launch(launch)
 {
     setObjectName(QStringLiteral("RomListGenerator"));
-    connect(launch.mnu_lista, &QAction::triggered, this, [this] {
-        try {
-            mnu_lista_Click();
-        } catch (const std::exception& e) {
-            platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::kMsgCritical);
-        }
-    });
+    connectGuarded(launch.mnu_lista, this, &RomListGenerator::mnu_lista_Click);
 }
 
 RomListGenerator& RomListGenerator::of(window::Launch& launch)
 {
-    if (auto* generator =
-            launch.findChild<RomListGenerator*>(QString(), Qt::FindDirectChildrenOnly))
-        return *generator;
-    return *new RomListGenerator(launch);
+    return window::attachedController<RomListGenerator>(launch);
 }
 
 void RomListGenerator::mnu_lista_Click()

@@ -42,9 +42,7 @@ RomTools::RomTools(window::Launch& launch)
 
 RomTools& RomTools::of(window::Launch& launch)
 {
-    if (auto* tools = launch.findChild<RomTools*>(QString(), Qt::FindDirectChildrenOnly))
-        return *tools;
-    return *new RomTools(launch);
+    return window::attachedController<RomTools>(launch);
 }
 
 // A menu runs its handler when it opens, an item when it is chosen. An unexpected failure

@@ -2,9 +2,9 @@
 #include "platform/text_rules.h"
 #include "platform/user_dialogs.h"
 #include "services/common_dialogs.h"
+#include "tools/command_reads.h"
 #include "tools/ips_patch.h"
 #include "tools/rom_tools.h"
-#include "tools/whole_file.h"
 #include "widgets/wait_cursor.h"
 #include "window/launch.h"
 
@@ -65,14 +65,14 @@ void RomTools::mnu_criaIPS_Click()
         QStringLiteral("Open UNchanged file"), kRomFilter, 0, &m_launch, m_launch.Diret());
     if (unchangedPath.isEmpty())
         return;
-    const std::optional<QByteArray> unchanged = readWholeFile(unchangedPath);
+    const std::optional<QByteArray> unchanged = readWholeFileOrSay(unchangedPath);
     if (!unchanged)
         return;
     const QString changedPath = services::ShowOpenDialog(
         QStringLiteral("Open changed file"), kRomFilter, 0, &m_launch, m_launch.Diret());
     if (changedPath.isEmpty())
         return;
-    const std::optional<QByteArray> changed = readWholeFile(changedPath);
+    const std::optional<QByteArray> changed = readWholeFileOrSay(changedPath);
     if (!changed)
         return;
     const QString patchPath = choosePatchName(&m_launch, defaultPatchName(changedPath));
@@ -104,7 +104,7 @@ void RomTools::mnu_aplicaIPS_Click()
                                                        0, &m_launch, m_launch.Diret());
     if (patchPath.isEmpty())
         return;
-    const std::optional<QByteArray> patch = readWholeFile(patchPath);
+    const std::optional<QByteArray> patch = readWholeFileOrSay(patchPath);
     if (!patch)
         return;
     const QString targetPath = services::ShowOpenDialog(QStringLiteral("Open ROM to be patched"),
@@ -119,7 +119,7 @@ void RomTools::mnu_aplicaIPS_Click()
         }
     }
 
-    std::optional<QByteArray> target = readWholeFile(targetPath);
+    std::optional<QByteArray> target = readWholeFileOrSay(targetPath);
     if (!target)
         return;
     // The whole patch is checked before anything is written; a refused one leaves the file as

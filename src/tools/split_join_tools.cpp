@@ -35,9 +35,7 @@ SplitJoinTools::SplitJoinTools(window::Launch& launch) : QObject(&launch), m_lau
 
 SplitJoinTools& SplitJoinTools::of(window::Launch& launch)
 {
-    if (auto* tools = launch.findChild<SplitJoinTools*>(QString(), Qt::FindDirectChildrenOnly))
-        return *tools;
-    return *new SplitJoinTools(launch);
+    return window::attachedController<SplitJoinTools>(launch);
 }
 
 void SplitJoinTools::connectItem(QObject* item, void (SplitJoinTools::*handler)())

@@ -1,11 +1,10 @@
 #include "tools/whole_file.h"
 
 #include "platform/binary_file.h"
-#include "platform/user_dialogs.h"
 
 namespace quillon::tools {
 
-std::optional<QByteArray> readWholeFile(const QString& path)
+std::optional<QByteArray> readWholeFile(const QString& path, QString* failure)
 {
     const platform::BinaryFile file(path, platform::BinaryFile::Mode::Read);
     if (file.isOpen()) {
@@ -14,10 +13,12 @@ std::optional<QByteArray> readWholeFile(const QString& path)
         if (file.readInto(1, bytes.data(), n) == n)
             return bytes;
     }
-    const QString e = file.errorString();
-    platform::MsgBox(
-        e.isEmpty() ? QStringLiteral("The file ") + path + QStringLiteral(" cannot be read!") : e,
-        platform::kMsgCritical);
+    if (failure) {
+        const QString e = file.errorString();
+        *failure = e.isEmpty()
+                       ? QStringLiteral("The file ") + path + QStringLiteral(" cannot be read!")
+                       : e;
+    }
     return std::nullopt;
 }
 

@@ -7,7 +7,8 @@
 
 namespace quillon::tools {
 
-// The whole file, or nothing after a message (the system's error text, style 16).
-std::optional<QByteArray> readWholeFile(const QString& path);
+// The whole file, or nothing with the message that tells why in failure: the system's error
+// text, else "The file <path> cannot be read!".
+std::optional<QByteArray> readWholeFile(const QString& path, QString* failure = nullptr);
 
 } // namespace quillon::tools

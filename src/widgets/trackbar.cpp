@@ -1,5 +1,7 @@
 #include "widgets/trackbar.h"
 
+#include "platform/twips.h"
+
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
@@ -17,7 +19,6 @@ constexpr quintptr kTbTop = 6;
 constexpr quintptr kTbBottom = 7;
 constexpr quintptr kTbEndTrack = 8;
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kDefaultHeight = 25;
 
 quintptr scrollCode(int action)
@@ -83,7 +84,7 @@ bool CTracBar32::Create(int Left, int Top, std::optional<int> Width, std::option
     }
     DestroyTracBar();
     // An omitted width is the parent's width read as twips; every caller passes both sizes.
-    const int width = Width.value_or(m_parent->width() / kTwipsPerPixel);
+    const int width = Width.value_or(m_parent->width() / platform::kTwipsPerPixel);
     const int height = Height.value_or(kDefaultHeight);
 
     auto* slider = new TrackbarSlider(Vertical ? Qt::Vertical : Qt::Horizontal, m_parent);

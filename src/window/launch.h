@@ -114,7 +114,6 @@ class Launch : public QMainWindow
     Q_OBJECT
 
 public:
-    static constexpr int kTwipsPerPixel = 15;
     // Nominal borders, caption and menu bar of the window (pixels), fixed whatever the desktop.
     static constexpr int kFrameWidthPx = 8;
     static constexpr int kFrameHeightPx = 46;
@@ -336,5 +335,14 @@ private:
     bool m_shutDown = false;
     bool m_lockResizePending = false;
 };
+
+// The controller of type Controller attached to launch (a direct child of the window), attached
+// now when there is none yet: each controller is made once per window, whoever asks first.
+template <typename Controller> Controller& attachedController(Launch& launch)
+{
+    if (auto* found = launch.findChild<Controller*>(QString(), Qt::FindDirectChildrenOnly))
+        return *found;
+    return *new Controller(launch);
+}
 
 } // namespace quillon::window

@@ -3,19 +3,20 @@
 
 #include "platform/close_by_code.h"
 #include "platform/process_folder.h"
-#include "platform/text_rules.h"
+#include "platform/twips.h"
 #include "platform/user_dialogs.h"
 #include "services/settings_store.h"
 #include "services/stored_numbers.h"
 #include "services/zip_access.h"
+#include "widgets/menu_bitmaps.h"
 #include "widgets/radio_menus.h"
 #include "widgets/tab_order.h"
 #include "widgets/tray_icon.h"
 
 #include <QApplication>
-#include <QBitmap>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPixmap>
@@ -46,15 +47,6 @@ QString commandLinePath(const QStringList& args)
             text = unquoted;
     }
     return QFileInfo(text).absoluteFilePath();
-}
-
-// A 16 x 16 resource picture with pure green left out.
-QPixmap keyedPicture(const QString& name)
-{
-    QPixmap pixmap(QStringLiteral(":/icons/") + name);
-    if (!pixmap.isNull())
-        pixmap.setMask(pixmap.createMaskFromColor(QColor(0, 255, 0)));
-    return pixmap;
 }
 
 // Greeting days ("ddmm") and their titles.
@@ -162,8 +154,10 @@ void Launch::setMenuPictures()
         {mnu_opendir, "pasta.xpm"}, {mnu_header, "edit.xpm"}, {mnu_crc, "arrumar.xpm"},
         {mnu_lista, "lista.xpm"},   {mnu_move, "move.xpm"},   {mnu_sobre, "sobre.xpm"},
     };
+    // Each item keeps its caption, shortcut and check mark beside the picture.
     for (const auto& [item, name] : pictures)
-        item->setIcon(QIcon(keyedPicture(QLatin1String(name))));
+        widgets::SetMenuItemBitmap(
+            item, widgets::menuPicture(QImage(QStringLiteral(":/icons/") + QLatin1String(name))));
 }
 
 void Launch::setButtonPictures()
@@ -315,37 +309,34 @@ int Launch::menuBarAllowance() const
 
 int Launch::formWidthTwips() const
 {
-    return (width() + kFrameWidthPx) * kTwipsPerPixel;
+    return platform::pixelsToTwips(width() + kFrameWidthPx);
 }
 
 int Launch::formHeightTwips() const
 {
-    return (height() - menuBarAllowance() + kFrameHeightPx) * kTwipsPerPixel;
+    return platform::pixelsToTwips(height() - menuBarAllowance() + kFrameHeightPx);
 }
 
 void Launch::setFormSizeTwips(int width, int height)
 {
-    const int clientWidth =
-        std::max(1, int(platform::text_rules::IntDiv(width, kTwipsPerPixel)) - kFrameWidthPx);
-    const int clientHeight =
-        std::max(1, int(platform::text_rules::IntDiv(height, kTwipsPerPixel)) - kFrameHeightPx);
+    const int clientWidth = std::max(1, platform::twipsToWholePixels(width) - kFrameWidthPx);
+    const int clientHeight = std::max(1, platform::twipsToWholePixels(height) - kFrameHeightPx);
     resize(clientWidth, clientHeight + menuBarAllowance());
 }
 
 int Launch::formLeftTwips() const
 {
-    return pos().x() * kTwipsPerPixel;
+    return platform::pixelsToTwips(pos().x());
 }
 
 int Launch::formTopTwips() const
 {
-    return pos().y() * kTwipsPerPixel;
+    return platform::pixelsToTwips(pos().y());
 }
 
 void Launch::moveFormTwips(double left, double top)
 {
-    move(int(platform::text_rules::RoundHalfEven(left / kTwipsPerPixel)),
-         int(platform::text_rules::RoundHalfEven(top / kTwipsPerPixel)));
+    move(platform::twipsToPixelsHalfEven(left), platform::twipsToPixelsHalfEven(top));
 }
 
 // ---------------------------------------------------------------- resize and tray

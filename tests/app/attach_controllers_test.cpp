@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 #include "services/registry_access.h"
 #include "sessions/launch_standins.h"
+#include "support/private_display.h"
 #include "tools/rom_tools.h"
 #include "widgets/cmdx.h"
 
@@ -33,21 +34,22 @@ TEST(ProgramWindow, StartedWithAPathLaunchesTheImageAndEnds)
     services::SaveSetting(sessions::kSectionSettings, QStringLiteral("Genem"), emulator);
     const QString image = roms.write("my game.bin", romImage(0x4000));
 
+    // The program's running check reads the window titles of its display, one of the test's
+    // own: emulators that other programs of the machine run are not its business.
+    const quillon::test::PrivateDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "no Xvfb to give the program a display of its own";
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
     env.insert(QStringLiteral("STANDIN_LOG"), log.path());
     program.setProcessEnvironment(env);
-    // Tests running beside this one start stand-in emulators of the same names; when the
-    // program sees one, it rightly asks whether to go on, and nobody answers. Try again then.
-    bool ended = false;
-    for (int attempt = 0; attempt < 4 && !ended; ++attempt) {
-        program.start(quillon::test::binaryFolder() + QStringLiteral("/quillon"), {image});
-        ended = program.waitForFinished(15000);
-        if (!ended) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
+    program.start(quillon::test::binaryFolder() + QStringLiteral("/quillon"), {image});
+    const bool ended = program.waitForFinished(60000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(5000);
     }
     ASSERT_TRUE(ended) << "the program ends after the run";
     EXPECT_EQ(program.exitCode(), 0);

@@ -1,5 +1,6 @@
 // The real program's command line: what it answers before any window exists.
 #include "sessions/launch_standins.h"
+#include "support/private_display.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -24,7 +25,8 @@ Outcome run(const QStringList& args, const QString& folder,
     program.setWorkingDirectory(folder);
     program.start(quillon::test::binaryFolder() + QStringLiteral("/quillon"), args);
     Outcome outcome;
-    outcome.ended = program.waitForFinished(15000);
+    // Time enough for a loaded machine; a program that hangs still fails.
+    outcome.ended = program.waitForFinished(60000);
     if (!outcome.ended) {
         program.kill();
         program.waitForFinished(5000);
@@ -132,16 +134,18 @@ TEST(ProgramCommandLine, AFileNamedLikeAnOptionIsLaunched)
     services::SaveSetting(sessions::kSectionSettings, QStringLiteral("Genem"), emulator);
     const QString image = roms.write("-odd.bin", sessions::test::romImage(0x4000));
 
-    // A word that names a file is a path word even before "--" (the test without a display
-    // shows it taken as the path); here the launch itself.
     quillon::test::TempFolder log;
+    // The program's running check reads the window titles of its display, one of the test's
+    // own: emulators that other programs of the machine run are not its business.
+    const quillon::test::PrivateDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "no Xvfb to give the program a display of its own";
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
     env.insert(QStringLiteral("STANDIN_LOG"), log.path());
-    // Stand-ins of other tests may be running: the program then asks and nobody answers.
-    Outcome outcome;
-    for (int attempt = 0; attempt < 4 && !outcome.ended; ++attempt)
-        outcome = run({QStringLiteral("--"), QStringLiteral("-odd.bin")}, roms.path(), env);
+    const Outcome outcome =
+        run({QStringLiteral("--"), QStringLiteral("-odd.bin")}, roms.path(), env);
     ASSERT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
     const QByteArray argv = log.read(QStringLiteral("launcher.exe/argv"));

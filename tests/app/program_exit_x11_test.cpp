@@ -84,7 +84,10 @@ TEST_F(ProgramExitX11, SignalDuringTheFirstRunMessageEndsIt)
 // the image it was given, then sleeps in its own process.
 const QByteArray kSleepingEmulator =
     "#!/bin/sh\n"
-    "for a in \"$@\"; do [ -f \"$a\" ] && cp -- \"$a\" \"$STANDIN_LOG/image\"; done\n"
+    "for a in \"$@\"; do\n"
+    "  [ -f \"$a\" ] && cp -- \"$a\" \"$STANDIN_LOG/image.new\" &&\n"
+    "    mv \"$STANDIN_LOG/image.new\" \"$STANDIN_LOG/image\"\n"
+    "done\n"
     "echo $$ > \"$STANDIN_LOG/pid.new\" && mv \"$STANDIN_LOG/pid.new\" \"$STANDIN_LOG/pid\"\n"
     "exec sleep 30\n";
 
@@ -111,18 +114,10 @@ TEST_F(ProgramExitX11, SignalDuringThePathLaunchRestoresTheImageAndLeavesTheEmul
             ::kill(emulatorPid, SIGKILL);
         }
     });
-    // Tests beside this one may show an emulator-like window; the program then asks whether to
-    // start a second emulator, and nobody answers. Try again then.
     const QString pidFile = log.file(QStringLiteral("pid"));
-    for (int attempt = 0; attempt < 4 && emulatorPid == 0; ++attempt) {
-        start({image}, log.path());
-        if (waitFor([&] { return QFile::exists(pidFile); }, 10000)) {
-            emulatorPid = pid_t(quillon::test::readFile(pidFile).trimmed().toInt());
-        } else {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-    }
+    start({image}, log.path());
+    if (waitFor([&] { return QFile::exists(pidFile); }, 10000))
+        emulatorPid = pid_t(quillon::test::readFile(pidFile).trimmed().toInt());
     ASSERT_GT(emulatorPid, 0) << "the emulator was started";
     EXPECT_EQ(log.read(QStringLiteral("image")), patched) << "the emulator ran the patched image";
 
@@ -159,15 +154,9 @@ TEST_F(ProgramExitX11, ClosingTheWindowDuringThePathLaunchEndsItAndRestoresTheIm
         }
     });
     const QString pidFile = log.file(QStringLiteral("pid"));
-    for (int attempt = 0; attempt < 4 && emulatorPid == 0; ++attempt) {
-        start({image}, log.path());
-        if (waitFor([&] { return QFile::exists(pidFile); }, 10000)) {
-            emulatorPid = pid_t(quillon::test::readFile(pidFile).trimmed().toInt());
-        } else {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-    }
+    start({image}, log.path());
+    if (waitFor([&] { return QFile::exists(pidFile); }, 10000))
+        emulatorPid = pid_t(quillon::test::readFile(pidFile).trimmed().toInt());
     ASSERT_GT(emulatorPid, 0) << "the emulator was started";
     ClientWindow main;
     ASSERT_TRUE(waitFor(

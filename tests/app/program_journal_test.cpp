@@ -3,6 +3,7 @@
 #include "sessions/launch_standins.h"
 #include "sessions/patch_journal.h"
 #include "support/fault_injection.h"
+#include "support/private_display.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -25,6 +26,10 @@ using quillon::test::TempFolder;
 using quillon::test::writeFile;
 
 const QString kSettings = QStringLiteral("Settings");
+
+// The programs' display: an X server of the test's own, so their running check sees no emulator
+// that other programs of the machine run, and never asks. Set by the fixture.
+QByteArray g_display;
 
 // The emulator: a name no running check takes for one. It copies the image it is given into
 // $STANDIN_LOG/image and, when $STANDIN_LOG/wait exists, says it runs and waits for go. Under a
@@ -66,6 +71,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
             env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(g_display));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
         env.insert(QStringLiteral("STANDIN_LOG"), log);
@@ -98,10 +104,6 @@ private:
     qint64 m_elapsed = 0;
 };
 
-// Other programs on the machine may run something named like an emulator: the program then asks
-// whether to start another one, and nobody answers. A start that does not get on in time is
-// killed and made again.
-constexpr int kAttempts = 4;
 constexpr int kRunMs = 10000;
 
 bool waitForFile(const QString& path, int ms)
@@ -114,12 +116,10 @@ bool waitForFile(const QString& path, int ms)
 // The program with its emulator running (waiting for go); nothing when it never got there.
 std::unique_ptr<Program> running(const QString& path, const QString& configHome, const QString& log)
 {
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        auto program = std::make_unique<Program>(path, configHome, log);
-        if (waitForFile(log + QStringLiteral("/running"), kRunMs))
-            return program;
-    }
-    return nullptr;
+    auto program = std::make_unique<Program>(path, configHome, log);
+    if (!waitForFile(log + QStringLiteral("/running"), kRunMs))
+        return nullptr;
+    return program;
 }
 
 QStringList journalEntries()
@@ -133,12 +133,17 @@ class ProgramJournal : public ::testing::Test
 protected:
     void SetUp() override
     {
+        display = std::make_unique<quillon::test::PrivateDisplay>();
+        if (display->name().isEmpty())
+            GTEST_SKIP() << "no Xvfb to give the programs a display of their own";
+        g_display = display->name();
         emulator = emus.file(QStringLiteral("runner.exe"));
         ASSERT_TRUE(quillon::test::writeScript(emulator, kEmulator));
         original = sessions::test::romImage(0x4000, 5);
         image = roms.write(QStringLiteral("game.bin"), original);
     }
 
+    std::unique_ptr<quillon::test::PrivateDisplay> display;
     TempFolder roms, emus, configs;
     QString emulator;
     QString image;
@@ -202,14 +207,11 @@ TEST_F(ProgramJournal, KilledAtAnyStepOfAPatchedLaunchTheNextStartSettlesIt)
     // A start with a patched launch: how long it took when it ran the patched image and ended
     // well, -1 otherwise.
     const auto launch = [&]() -> qint64 {
-        for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            TempFolder log;
-            Program run(image, config, log.path());
-            if (!run.endsWell(kRunMs))
-                continue;
-            return log.read(QStringLiteral("image")) == patched ? run.elapsed() : -1;
-        }
-        return -1;
+        TempFolder log;
+        Program run(image, config, log.path());
+        if (!run.endsWell(kRunMs))
+            return -1;
+        return log.read(QStringLiteral("image")) == patched ? run.elapsed() : -1;
     };
     qint64 floor = 0;
     for (int i = 0; i < 2; ++i) {
@@ -225,16 +227,11 @@ TEST_F(ProgramJournal, KilledAtAnyStepOfAPatchedLaunchTheNextStartSettlesIt)
             SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(call)).arg(nth).toStdString());
             TempFolder faults;
             const QString fired = faults.file(QStringLiteral("fired"));
-            bool reached = false;
-            for (int attempt = 0; attempt < kAttempts && !reached; ++attempt) {
-                TempFolder log;
-                Program killed(
-                    image, config, log.path(),
-                    quillon::test::Fault{QLatin1String(call), nth, QStringLiteral("KILL"), {}},
-                    fired);
-                reached = killed.ends(kRunMs);
-            }
-            ASSERT_TRUE(reached) << "the program was killed, or ended";
+            TempFolder log;
+            Program killed(
+                image, config, log.path(),
+                quillon::test::Fault{QLatin1String(call), nth, QStringLiteral("KILL"), {}}, fired);
+            ASSERT_TRUE(killed.ends(kRunMs)) << "the program was killed, or ended";
             if (!QFileInfo::exists(fired))
                 break;
             ++kills;

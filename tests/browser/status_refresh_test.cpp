@@ -5,6 +5,7 @@
 #include "services/registry_access.h"
 #include "services/settings_store.h"
 #include "sessions/emulator_sessions.h"
+#include "support/started_window.h"
 #include "support/test_env.h"
 #include "window/launch.h"
 
@@ -57,8 +58,7 @@ struct Window
         // Repair offers of the header checks are declined.
         services::setThreeButtonAnswerer([](const services::ThreeButtonQuestion&) { return 2; });
         attachStatusRefresh(launch, s);
-        s.createTabStrip();
-        s.createTrackbars();
+        test::startWindow(launch);
         launch.setDiret(dir.path());
     }
     ~Window() { services::setThreeButtonAnswerer({}); }

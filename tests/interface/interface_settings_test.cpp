@@ -218,17 +218,29 @@ TEST_F(LaunchTest, SavedLayoutComesBackExactly)
 
 TEST_F(LaunchTest, DeleteRemovesTheLayoutCentresAndAsksForARestart)
 {
+    // Every value the command deletes: the four of each layout set (1 to 28, no set 4), the
+    // window's size and place and the preview's place. The menu flags and keys of no set stay.
+    QStringList deleted;
+    for (int n = 1; n <= 28; ++n) {
+        for (const char* k : {"X", "Y", "W", "H"}) {
+            if (n != 4)
+                deleted << QStringLiteral("%1%2").arg(QLatin1String(k)).arg(n);
+        }
+    }
+    deleted += QStringList{"WF", "HF", "LaunchX", "LaunchY", "prevX", "prevY"};
+    ASSERT_EQ(deleted.size(), 114);
+    const QStringList kept = {"savex", "cart", "tray", "ordem", "show", "title", "showprev",
+                              "X4",    "Y4",   "W4",   "H4",    "X29",  "H29"};
+    for (const QString& key : deleted + kept)
+        setSetting(key, QStringLiteral("1"));
     setSetting(QStringLiteral("X5"), QStringLiteral("30"));
-    setSetting(QStringLiteral("H28"), QStringLiteral("30"));
-    setSetting(QStringLiteral("prevX"), QStringLiteral("30"));
-    setSetting(QStringLiteral("LaunchX"), QStringLiteral("0"));
-    setSetting(QStringLiteral("ordem"), QStringLiteral("1"));
     auto window = started();
     dialogs.messages.clear();
     window->mnu_delcont->trigger();
-    for (const char* k : {"X5", "H28", "prevX", "LaunchX"})
-        EXPECT_TRUE(setting(QLatin1String(k)).isEmpty()) << k;
-    EXPECT_EQ(setting(QStringLiteral("ordem")), QStringLiteral("1"));
+    for (const QString& key : deleted)
+        EXPECT_TRUE(setting(key).isEmpty()) << key.toStdString() << " is left";
+    for (const QString& key : kept)
+        EXPECT_EQ(setting(key), QStringLiteral("1")) << key.toStdString() << " is deleted";
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Please, restart Quillon!"));
     EXPECT_EQ(dialogs.messages[0].style, platform::kMsgExclamation);

@@ -29,20 +29,18 @@ public:
                           "  x-scheme-handler/mailto) echo mail.desktop ;;\n"
                           "  *) exit 0 ;;\n"
                           "esac\n");
-        test::writeScript(m_dir.file("xdg-open"),
-                          "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/opened\"\n");
+        test::writeScript(
+            m_dir.file("xdg-open"),
+            "#!/bin/sh\nd=$(dirname \"$0\")\n"
+            "printf '%s\\n' \"$@\" > \"$d/opened.$$\" && mv -f \"$d/opened.$$\" \"$d/opened\"\n");
         qputenv("PATH", (m_dir.path() + QStringLiteral(":/usr/bin:/bin")).toLocal8Bit());
     }
     ~DesktopTools() { qputenv("PATH", m_oldPath); }
 
-    // What xdg-open received, waiting a moment for the detached start.
+    // What xdg-open received, once the detached start has written it.
     QString opened() const
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (QFileInfo(m_dir.file("opened")).size() == 0 && clock.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return QString::fromUtf8(m_dir.read("opened")).trimmed();
+        return QString::fromUtf8(test::readRecord(m_dir.file("opened"))).trimmed();
     }
     bool nothingOpened() const { return !QFileInfo::exists(m_dir.file("opened")); }
 

@@ -149,8 +149,9 @@ TEST(ProcessRunner, QuittingEndsTheWaitAndLeavesTheChildRunning)
 {
     TempFolder dir;
     const QString program = dir.file("long.exe");
-    ASSERT_TRUE(
-        writeScript(program, "#!/bin/sh\nsleep 2\necho done > \"$(dirname \"$0\")/done\"\n"));
+    ASSERT_TRUE(writeScript(program,
+                            "#!/bin/sh\nsleep 2\nd=$(dirname \"$0\")\n"
+                            "echo done > \"$d/done.$$\" && mv -f \"$d/done.$$\" \"$d/done\"\n"));
 
     RunOutcome outcome = RunOutcome::Ended;
     qint64 pid = 0;
@@ -186,10 +187,8 @@ TEST(ProcessRunner, DetachedStartAndShell)
     EXPECT_EQ(Shell("   "), 0);
     EXPECT_EQ(Shell("no-such-program-anywhere"), 0);
     setProcessFolder(before);
-    QElapsedTimer clock;
-    clock.start();
-    while (QFileInfo(dir.file("cwd")).size() == 0 && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The recorder writes argv before cwd.
+    test::readRecord(dir.file("cwd"));
     EXPECT_EQ(readArgs(dir.file("argv")), (QStringList{"a b", "c"}));
 }
 

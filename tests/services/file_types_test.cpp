@@ -52,10 +52,14 @@ protected:
     {
         QDir().mkpath(m_dir.file("bin"));
         for (const char* tool : {"update-mime-database", "update-desktop-database"})
-            writeScript(m_dir.file(QStringLiteral("bin/") + tool),
-                        QStringLiteral("#!/bin/sh\necho \"%1 $*\" >> '%2'\n")
-                            .arg(tool, m_dir.file("tools.log"))
-                            .toUtf8());
+            // The log is rewritten whole under a temporary name and renamed.
+            writeScript(
+                m_dir.file(QStringLiteral("bin/") + tool),
+                QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\nlog='%2'\n"
+                               "{ cat \"$log\" 2>/dev/null; echo \"%1 $*\"; } > \"$log.$$\"\n"
+                               "mv -f \"$log.$$\" \"$log\"\n")
+                    .arg(tool, m_dir.file("tools.log"))
+                    .toUtf8());
         qputenv("PATH", QFile::encodeName(m_dir.file("bin")));
     }
 

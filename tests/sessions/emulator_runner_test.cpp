@@ -16,11 +16,13 @@ using test::readFile;
 using test::TempFolder;
 
 // Records argv (NUL-separated), the working folder and a copy of gen.ini as the emulator saw it.
+// Each record is written under a temporary name and renamed.
 const QByteArray kStandIn = "#!/bin/sh\n"
                             "d=$(dirname \"$0\")/seen; mkdir -p \"$d\"\n"
-                            "printf '%s\\0' \"$@\" > \"$d/argv\"\n"
-                            "pwd > \"$d/cwd\"\n"
-                            "[ -f gen.ini ] && cp gen.ini \"$d/gen.ini\"\n"
+                            "keep() { mv -f \"$d/$1.$$\" \"$d/$1\"; }\n"
+                            "printf '%s\\0' \"$@\" > \"$d/argv.$$\"; keep argv\n"
+                            "pwd > \"$d/cwd.$$\"; keep cwd\n"
+                            "[ -f gen.ini ] && cp gen.ini \"$d/gen.ini.$$\" && keep gen.ini\n"
                             "exit 1\n";
 
 QString canonical(const QString& path)

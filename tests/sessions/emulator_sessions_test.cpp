@@ -4,6 +4,7 @@
 #include "services/settings_store.h"
 #include "sessions/emulator_sessions.h"
 #include "sessions/option_values.h"
+#include "support/started_window.h"
 #include "support/test_env.h"
 #include "widgets/slider_hook.h"
 #include "window/launch.h"
@@ -39,15 +40,7 @@ struct Window
     EmulatorSessions s{launch};
     EmulatorPanes& p = s.panes;
 
-    Window()
-    {
-        s.createTabStrip();
-        s.createTrackbars();
-        s.setPaneDefaults();
-        s.hookSliders();
-        launch.show();
-        s.paintTabs();
-    }
+    Window() { test::startWindow(launch); }
     ~Window() { clearSettings(); }
 
     void select(const QString& entry)
@@ -429,7 +422,8 @@ TEST(EmulatorChecks, ExtraCommandBoxStartsItsWordsDetached)
     test::TempFolder dir;
     const QString out = dir.file(QStringLiteral("args.txt"));
     const QString script = dir.file(QStringLiteral("tool"));
-    ASSERT_TRUE(test::writeScript(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$1\"\n"));
+    ASSERT_TRUE(test::writeScript(
+        script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$1.$$\" && mv -f \"$1.$$\" \"$1\"\n"));
 
     platform::ScriptedUserDialogs dialogs;
     // The command runs in the current folder, which an earlier test may have left removed.

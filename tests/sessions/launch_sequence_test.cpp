@@ -185,16 +185,13 @@ public:
                                    "#!/bin/sh\n[ \"$3\" = text/plain ] && echo editor.desktop\n"
                                    "exit 0\n");
         quillon::test::writeScript(m_dir.file("xdg-open"),
-                                   "#!/bin/sh\ncp -- \"$1\" \"$(dirname \"$0\")/opened\"\n");
+                                   "#!/bin/sh\nd=$(dirname \"$0\")\n"
+                                   "cp -- \"$1\" \"$d/opened.$$\" && mv -f \"$d/opened.$$\" "
+                                   "\"$d/opened\"\n");
         qputenv("PATH", (m_dir.path() + QStringLiteral(":/usr/bin:/bin")).toLocal8Bit());
     }
     ~DesktopStandIns() { qputenv("PATH", m_oldPath); }
-    QByteArray opened() const
-    {
-        for (int i = 0; i < 250 && !QFileInfo::exists(m_dir.file("opened")); ++i)
-            QTest::qWait(20);
-        return m_dir.read("opened");
-    }
+    QByteArray opened() const { return quillon::test::readRecord(m_dir.file("opened")); }
 
 private:
     TempFolder m_dir;

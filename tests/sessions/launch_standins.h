@@ -9,6 +9,7 @@
 #include "services/settings_store.h"
 #include "sessions/emulator_sessions.h"
 #include "sessions/launch_sequence.h"
+#include "support/started_window.h"
 #include "support/test_env.h"
 #include "window/launch.h"
 
@@ -27,17 +28,23 @@ using quillon::test::TempFolder;
 
 // Each stand-in writes into $STANDIN_LOG/<its file name>/: argv (NUL-separated), cwd, a copy
 // of gen.ini (in any letter case), a copy of each argument that names a file (image) and the names
-// beside it (beside). The one named by $STANDIN_WAIT waits for $STANDIN_LOG/go before it ends (30 s
+// beside it (beside). Each record is written under a temporary name and renamed, so a record that
+// exists is whole. The one named by $STANDIN_WAIT waits for $STANDIN_LOG/go before it ends (30 s
 // at most, so a failed test never hangs).
 inline const QByteArray kStandInScript =
     "#!/bin/sh\n"
     "d=\"$STANDIN_LOG/$(basename \"$0\")\"; mkdir -p \"$d\"\n"
-    "printf '%s\\0' \"$@\" > \"$d/argv\"\n"
-    "pwd > \"$d/cwd\"\n"
-    "for f in [gG][eE][nN].[iI][nN][iI]; do [ -f \"$f\" ] && cp \"$f\" \"$d/gen.ini\"; done\n"
+    "keep() { mv -f \"$d/$1.$$\" \"$d/$1\"; }\n"
+    "printf '%s\\0' \"$@\" > \"$d/argv.$$\"; keep argv\n"
+    "pwd > \"$d/cwd.$$\"; keep cwd\n"
+    "for f in [gG][eE][nN].[iI][nN][iI]; do\n"
+    "  [ -f \"$f\" ] && cp \"$f\" \"$d/gen.ini.$$\" && keep gen.ini\n"
+    "done\n"
     "for a in \"$@\"; do\n"
-    "  if [ -f \"$a\" ]; then cp -- \"$a\" \"$d/image\"; ls -- \"$(dirname -- \"$a\")\" > "
-    "\"$d/beside\"; fi\n"
+    "  if [ -f \"$a\" ]; then\n"
+    "    cp -- \"$a\" \"$d/image.$$\"; keep image\n"
+    "    ls -- \"$(dirname -- \"$a\")\" > \"$d/beside.$$\"; keep beside\n"
+    "  fi\n"
     "done\n"
     "if [ \"$(basename \"$0\")\" = \"$STANDIN_WAIT\" ]; then\n"
     "  n=0; while [ ! -f \"$STANDIN_LOG/go\" ] && [ $n -lt 1500 ]; do sleep 0.02; n=$((n+1)); "
@@ -103,10 +110,7 @@ protected:
         browser::attachStatusRefresh(*window, *sessions);
         sequence = attachLaunch(*window, *sessions);
         sessions->setWindowTitleSource([this] { return titles; });
-        sessions->createTabStrip();
-        sessions->createTrackbars();
-        sessions->setPaneDefaults();
-        window->show();
+        quillon::test::startWindow(*window);
     }
 
     void TearDown() override

@@ -1,6 +1,7 @@
 // The running check on a real X server: windows made on the private test display, seen through
 // the window titles the check reads by default.
 #include "sessions/emulator_sessions.h"
+#include "support/private_display.h"
 #include "support/x11_connection.h"
 #include "window/launch.h"
 
@@ -98,9 +99,12 @@ bool answersWithin(EmulatorSessions& s, bool wanted)
 
 TEST(RunningCheckX11, EmulatorWindowTurnsTheCheckOnUntilItCloses)
 {
-    const QByteArray display = qgetenv("QUILLON_TEST_DISPLAY");
+    // Emulator-like windows go on an X server of this test's own: on a shared one, programs of
+    // other tests would take them for running emulators and ask before their launches.
+    const quillon::test::PrivateDisplay privateDisplay;
+    const QByteArray display = privateDisplay.name();
     if (display.isEmpty())
-        GTEST_SKIP() << "no test X display (QUILLON_TEST_DISPLAY)";
+        GTEST_SKIP() << "no Xvfb to give the test a display of its own";
     const DisplayOverride onTestDisplay(display);
 
     struct Case

@@ -1,7 +1,14 @@
 #include "support/test_env.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <utility>
 
 namespace quillon::test {
 
@@ -54,8 +61,10 @@ bool writeScript(const QString& path, const QByteArray& text)
 
 const QByteArray kRecorderScript = "#!/bin/sh\n"
                                    "d=$(dirname \"$0\")\n"
-                                   "printf '%s\\0' \"$@\" > \"$d/argv\"\n"
-                                   "pwd > \"$d/cwd\"\n"
+                                   "printf '%s\\0' \"$@\" > \"$d/argv.$$\"\n"
+                                   "mv -f \"$d/argv.$$\" \"$d/argv\"\n"
+                                   "pwd > \"$d/cwd.$$\"\n"
+                                   "mv -f \"$d/cwd.$$\" \"$d/cwd\"\n"
                                    "exit 3\n";
 
 QStringList readArgs(const QString& path)
@@ -68,6 +77,46 @@ QStringList readArgs(const QString& path)
     for (const QByteArray& part : bytes.split('\0'))
         out << QString::fromUtf8(part);
     return out;
+}
+
+void useOwnFolders(const QString& base)
+{
+    const std::pair<const char*, const char*> folders[] = {
+        {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},      {"XDG_STATE_HOME", "state"},
+        {"XDG_CACHE_HOME", "cache"},   {"XDG_RUNTIME_DIR", "runtime"}, {"TMPDIR", "tmp"}};
+    for (const auto& [variable, name] : folders) {
+        const QString path = base + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(path);
+        qputenv(variable, QFile::encodeName(path));
+    }
+    QFile::setPermissions(base + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void giveEachTestItsOwnFolders(const QString& base)
+{
+    class OwnFolders : public ::testing::EmptyTestEventListener
+    {
+    public:
+        explicit OwnFolders(const QString& base) : m_base(base) {}
+        void OnTestStart(const ::testing::TestInfo&) override
+        {
+            useOwnFolders(m_base + QStringLiteral("/test-") + QString::number(++m_count));
+        }
+
+    private:
+        QString m_base;
+        int m_count = 0;
+    };
+    ::testing::UnitTest::GetInstance()->listeners().Append(new OwnFolders(base));
+}
+
+QByteArray readRecord(const QString& path)
+{
+    const QDeadlineTimer deadline(30000);
+    while (!QFileInfo::exists(path) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return readFile(path);
 }
 
 QString binaryFolder()

@@ -32,11 +32,24 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 // Writes an executable script.
 bool writeScript(const QString& path, const QByteArray& text);
 
-// A stand-in program that records its arguments (NUL-separated) in "argv" and its working folder
-// in "cwd" next to itself, then exits with 3.
+// A stand-in program that records its arguments (NUL-separated) in "argv" and then its working
+// folder in "cwd" next to itself, then exits with 3. Each record is written under a temporary name
+// and renamed, so a record that exists is whole.
 extern const QByteArray kRecorderScript;
 // The arguments in a file written by printf '%s\0'; empty when it is missing or empty.
 QStringList readArgs(const QString& path);
+// A record another process writes under a temporary name and renames: waits, letting events run,
+// until it exists (30 s at most, however busy the machine), then reads it; empty when it never
+// comes.
+QByteArray readRecord(const QString& path);
+
+// Points XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and
+// TMPDIR at fresh folders below base, so nothing a test does reaches the user's own. The runtime
+// folder is the owner's alone (0700), as the freedesktop rules want it.
+void useOwnFolders(const QString& base);
+// From the next test on, gives each test of this process such folders of its own below base,
+// so a test never sees the settings, files or journals that an earlier one left.
+void giveEachTestItsOwnFolders(const QString& base);
 
 // Folder of the built program and of the unzip module.
 QString binaryFolder();

@@ -1,4 +1,5 @@
 #include "platform/resources.h"
+#include "support/test_env.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -71,33 +72,18 @@ static void watchForForgottenModals(QApplication& app)
     timer->start(250);
 }
 
-// The sanitizers' own defaults for this runner. GCC 12's leak checker takes the dynamic TLS block
-// of a loaded plugin (the JPEG reader's) that lands 16 bytes into a page for an old glibc layout,
-// reads a size from before it, and its tracer crashes at exit, failing a passing test by where the
-// heap happened to put that block. The dynamic TLS of loaded modules is left out of its roots.
-extern "C" const char* __asan_default_options()
-{
-    return "intercept_tls_get_addr=0";
-}
-
-// Each run gets its own configuration, data and temporary folders, and the offscreen platform
-// unless a test run asks for a real display (QUILLON_TEST_X11=1 under Xvfb).
+// Each run, and each test in it, gets its own configuration, data, state and temporary folders,
+// and the offscreen platform unless a test run asks for a real display (QUILLON_TEST_X11=1
+// under Xvfb).
 int main(int argc, char** argv)
 {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillon-run-XXXXXX"));
-    const QString base = root.path();
-    for (const char* name : {"config", "data", "state", "tmp", "cache", "runtime"})
-        QDir().mkpath(base + QLatin1Char('/') + QLatin1String(name));
-    qputenv("XDG_CONFIG_HOME", (base + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (base + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_STATE_HOME", (base + QStringLiteral("/state")).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (base + QStringLiteral("/cache")).toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", (base + QStringLiteral("/runtime")).toLocal8Bit());
-    qputenv("TMPDIR", (base + QStringLiteral("/tmp")).toLocal8Bit());
+    quillon::test::useOwnFolders(root.path());
     if (qgetenv("QUILLON_TEST_X11") != "1" || qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     ::testing::InitGoogleTest(&argc, argv);
+    quillon::test::giveEachTestItsOwnFolders(root.path());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     quillon::platform::initResources();

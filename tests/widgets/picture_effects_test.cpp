@@ -150,6 +150,31 @@ TEST(PictureEffects, DisabledEmbossesOnlyDarkPixels)
     EXPECT_EQ(dest, expected);
 }
 
+// A pixel is dark when it is nearer black than white (squared distances over the three
+// channels): mid grey parts at 127 and 128, and a channel's one step either way decides.
+TEST(PictureEffects, DisabledTakesThePixelsNearerBlackThanWhite)
+{
+    const struct
+    {
+        QRgb pixel;
+        bool dark;
+    } cases[] = {
+        {qRgb(127, 127, 127), true},  {qRgb(128, 128, 128), false}, {qRgb(128, 127, 127), true},
+        {qRgb(127, 128, 128), false}, {qRgb(255, 0, 0), true},      {qRgb(0, 0, 255), true},
+        {qRgb(255, 255, 0), false},   {qRgb(0, 255, 255), false},   {qRgb(0, 0, 0), true},
+        {qRgb(255, 255, 255), false},
+    };
+    for (const auto& c : cases) {
+        QImage source = filled(4, kWhite);
+        source.setPixel(1, 1, c.pixel);
+        const QImage dest = drawn([&](QPainter& p) {
+            DrawPictureDisabled(p, 0, 0, 4, 4, source, 0, 0, 0x00FF00, 0x000000, 0x0000FF);
+        });
+        EXPECT_EQ(dest.pixel(1, 1) == kRed, c.dark) << std::hex << c.pixel;
+        EXPECT_EQ(dest.pixel(2, 2) == kBlack, c.dark) << std::hex << c.pixel;
+    }
+}
+
 TEST(PictureEffects, DisabledWithBlackHighlightAndRedShadow)
 {
     QImage onePixel = filled(8, kWhite);

@@ -706,7 +706,32 @@ TEST_F(LaunchTest, ToolbarAndStatusStripAsDesigned)
         EXPECT_EQ(label->height(), rect.height()) << label->objectName().toStdString();
         EXPECT_GE(label->width(), rect.width()) << label->objectName().toStdString();
     }
-    EXPECT_FALSE(window->mnu_copy->icon().isNull());
+    // The nine menu pictures leave out the resources' pure green, and the items keep their
+    // captions.
+    const std::pair<QAction*, const char*> pictures[] = {
+        {window->mnu_copy, "copia.xpm"},  {window->mnu_delete, "lixo.xpm"},
+        {window->mnu_infos, "prop.xpm"},  {window->mnu_opendir, "pasta.xpm"},
+        {window->mnu_header, "edit.xpm"}, {window->mnu_crc, "arrumar.xpm"},
+        {window->mnu_lista, "lista.xpm"}, {window->mnu_move, "move.xpm"},
+        {window->mnu_sobre, "sobre.xpm"},
+    };
+    for (const auto& [item, name] : pictures) {
+        const QImage bitmap = QImage(QStringLiteral(":/icons/") + QLatin1String(name))
+                                  .convertToFormat(QImage::Format_RGB32);
+        const QImage face = item->icon().pixmap(16, 16).toImage();
+        ASSERT_EQ(face.size(), QSize(16, 16)) << name;
+        int keyed = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const bool green = bitmap.pixel(x, y) == qRgb(0, 255, 0);
+                keyed += green;
+                EXPECT_EQ(qAlpha(face.pixel(x, y)), green ? 0 : 255)
+                    << name << " " << x << "," << y;
+            }
+        }
+        EXPECT_GT(keyed, 0) << name;
+        EXPECT_FALSE(item->text().isEmpty()) << name;
+    }
     EXPECT_FALSE(window->btnProp->Picture().isNone());
     EXPECT_EQ(window->mnu_delete->shortcut(), QKeySequence(Qt::Key_Delete));
     EXPECT_EQ(window->mnu_infos->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
