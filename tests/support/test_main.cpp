@@ -71,16 +71,17 @@ static void watchForForgottenModals(QApplication& app)
     timer->start(250);
 }
 
-// Each run gets its own configuration, data and temporary folders, and the offscreen platform
-// unless a test run asks for a real display (QUILLON_TEST_X11=1 under Xvfb).
+// Each run gets its own configuration, data, state and temporary folders, and the offscreen
+// platform unless a test run asks for a real display (QUILLON_TEST_X11=1 under Xvfb).
 int main(int argc, char** argv)
 {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillon-run-XXXXXX"));
     const QString base = root.path();
-    for (const char* name : {"config", "data", "tmp", "cache", "runtime"})
+    for (const char* name : {"config", "data", "state", "tmp", "cache", "runtime"})
         QDir().mkpath(base + QLatin1Char('/') + QLatin1String(name));
     qputenv("XDG_CONFIG_HOME", (base + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (base + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_STATE_HOME", (base + QStringLiteral("/state")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (base + QStringLiteral("/cache")).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", (base + QStringLiteral("/runtime")).toLocal8Bit());
     qputenv("TMPDIR", (base + QStringLiteral("/tmp")).toLocal8Bit());
