@@ -79,6 +79,7 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     bool open();
+    const QString& targetPath() const { return m_target; }
     BinaryFile& file() { return m_file ? *m_file : m_closed; }
     QString temporaryPath() const;
     // Syncs the new file and puts it in the target's place.

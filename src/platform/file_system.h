@@ -25,5 +25,10 @@ bool nameSurvivesText(const QByteArray& name);
 // textMayMissItsFile: whether a name read as text may stand for other bytes than its own (it holds
 // U+FFFD). Such a name is refused rather than acted on as another file.
 bool textMayMissItsFile(const QString& path);
+// What a command says when it refuses such a name.
+QString unheldNameNotice(const QString& path);
+
+// "The file <path> cannot be written (<reason>)!"; without a reason "... cannot be written!".
+QString writeFailure(const QString& path, const QString& reason);
 
 } // namespace quillon::platform

@@ -3,6 +3,7 @@
 #include "cart/image_builders.h"
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
+#include "platform/file_system.h"
 #include "platform/user_dialogs.h"
 #include "support/test_env.h"
 #include "tools/properties_commands.h"
@@ -297,7 +298,7 @@ TEST_F(FrmHeaderTest, AnSmdFileShorterThanABlockIsLeftAsItIs)
     QTest::keyClicks(form->DomesticName, "NEW NAME");
     emit form->Command1->Click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, cart::kPastEndOfFile);
+    EXPECT_EQ(dialogs.messages[0].text, platform::writeFailure(path, cart::kPastEndOfFile));
     EXPECT_EQ(dialogs.messages[0].style, platform::kMsgCritical);
     EXPECT_TRUE(test::readFile(path) == image);
 }

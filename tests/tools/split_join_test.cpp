@@ -495,13 +495,17 @@ TEST_F(SplitJoinToolsTest, JoinFilesAppendsInTheDialogsOrder)
     EXPECT_EQ(dialogs.requests[1].file.folder, dir.path());
     EXPECT_TRUE(listed("all.bin"));
 
-    // A cancelled choice of files leaves an empty destination.
+    // A cancelled choice of files leaves a new destination empty and an existing one as it was:
+    // the dialog never deletes it.
     dialogs.messages.clear();
-    dialogs.answerText(destination);
-    dialogs.files.clear();
-    emit launch.mnu_joinany->triggered();
-    EXPECT_TRUE(QFile::exists(destination));
-    EXPECT_EQ(dir.read("all.bin").size(), 0);
+    for (const char* name : {"all.bin", "new.bin"}) {
+        dialogs.answerText(dir.file(name));
+        dialogs.files.clear();
+        emit launch.mnu_joinany->triggered();
+    }
+    EXPECT_EQ(dir.read("all.bin"), "gammaalphabeta");
+    EXPECT_TRUE(QFile::exists(dir.file("new.bin")));
+    EXPECT_EQ(dir.read("new.bin").size(), 0);
     EXPECT_TRUE(dialogs.messages.empty());
 
     // A cancelled destination does nothing at all.
