@@ -126,11 +126,17 @@ FileChangeSet::~FileChangeSet()
         discard();
 }
 
-bool FileChangeSet::fail(const QString& path, const QString& reason)
+bool FileChangeSet::fail(const QString& path, const QString& reason, int code)
 {
     m_failedPath = path;
     m_error = reason;
+    m_errorCode = code != 0 ? code : EIO;
     return false;
+}
+
+bool FileChangeSet::fail(const QString& path, int code)
+{
+    return fail(path, systemReason(code), code);
 }
 
 QString FileChangeSet::temporaryPath(int n) const
@@ -181,8 +187,9 @@ BinaryFile* FileChangeSet::replace(const QString& path, const ReplaceOptions& op
     {
     };
     if (::stat(entry->target.constData(), &st) == 0) {
-        if (const int e = writableFileCheck(st); e != 0) {
-            fail(path, systemReason(e));
+        if (const int e = writableFileCheck(st);
+            e != 0 && !(e == EACCES && options.replaceReadOnly)) {
+            fail(path, e);
             return nullptr;
         }
     }
@@ -199,14 +206,15 @@ BinaryFile* FileChangeSet::replace(const QString& path, const ReplaceOptions& op
             return &e.file;
         }
         error = errno;
-        fail(path, systemReason(error));
+        fail(path, error);
     }
     m_entries.pop_back();
     const QString failed = m_failedPath;
     const QString reason = m_error;
+    const int code = m_errorCode;
     if (!saveWriting())
         m_record.giveUp();
-    fail(failed, reason);
+    fail(failed, reason, code);
     return nullptr;
 }
 
@@ -218,7 +226,7 @@ BinaryFile* FileChangeSet::edit(const QString& path)
     e->target = realTarget(QFile::encodeName(path));
     e->fd = ::open(e->target.constData(), O_RDWR | O_CLOEXEC);
     if (e->fd < 0) {
-        fail(path, systemReason(errno));
+        fail(path, errno);
         return nullptr;
     }
     struct stat st
@@ -244,7 +252,7 @@ BinaryFile* FileChangeSet::edit(const QString& path)
     if (error != 0) {
         if (copy >= 0)
             ::close(copy);
-        fail(path, systemReason(error));
+        fail(path, error);
         return nullptr;
     }
     e->file.adopt(copy, path, BinaryFile::Mode::ReadWrite);
@@ -291,9 +299,9 @@ bool FileChangeSet::prepare(Entry& e, ChangeList& list, int changeCount)
         QByteArray before;
         QByteArray after;
         if (const int r = readWhole(e.target, before); r != 0)
-            return fail(e.path, systemReason(r));
+            return fail(e.path, r);
         if (const int r = readWhole(e.temp, after); r != 0)
-            return fail(e.path, systemReason(r));
+            return fail(e.path, r);
         c.kind = FileChange::Kind::InPlace;
         c.device = old.st_dev;
         c.inode = old.st_ino;
@@ -318,18 +326,18 @@ bool FileChangeSet::perform(const Entry& e, const FileChange& c)
     if (c.kind == FileChange::Kind::Rename) {
         if (!c.backup.isEmpty() && ::rename(c.target.constData(), c.backup.constData()) != 0 &&
             errno != ENOENT)
-            return fail(e.path, systemReason(errno));
+            return fail(e.path, errno);
         const int r = e.options.replaceExisting
                           ? (::rename(c.temp.constData(), c.target.constData()) == 0 ? 0 : errno)
                           : renameNoReplace(c.temp, c.target);
         if (r != 0)
-            return fail(e.path, systemReason(r));
+            return fail(e.path, r);
         syncFolderOf(c.target);
         return true;
     }
     const int fd = e.isEdit ? e.fd : ::open(c.target.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
-        return fail(e.path, systemReason(errno));
+        return fail(e.path, errno);
     int r = 0;
     if (!e.isEdit && !sameFile(fd, c.target))
         r = ESTALE;
@@ -342,7 +350,7 @@ bool FileChangeSet::perform(const Entry& e, const FileChange& c)
         r = errno;
     if (!e.isEdit)
         ::close(fd);
-    return r == 0 || fail(e.path, systemReason(r));
+    return r == 0 || fail(e.path, r);
 }
 
 // Puts every change of list back, in reverse order; the record stays for the next start when
@@ -416,8 +424,9 @@ bool FileChangeSet::commit()
         // What is left of the set goes: temporary files, and the record once they are gone.
         const QString failed = m_failedPath;
         const QString reason = m_error;
+        const int code = m_errorCode;
         discard();
-        return fail(failed, reason);
+        return fail(failed, reason, code);
     }
     for (const auto& e : m_entries)
         e->file.close();

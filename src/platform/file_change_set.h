@@ -21,8 +21,9 @@ class FileChangeSet
 public:
     struct ReplaceOptions
     {
-        bool replaceExisting = true; // else a file that appears at the name fails the commit
-        bool keepMode = true;        // the new file takes the permissions of the one it replaces
+        bool replaceExisting = true;  // else a file that appears at the name fails the commit
+        bool keepMode = true;         // the new file takes the permissions of the one it replaces
+        bool replaceReadOnly = false; // a file without its owner's write permission may go
     };
 
     // Settles what programs that ended before finishing such changes left.
@@ -34,7 +35,7 @@ public:
 
     // A new, empty file that takes the place of path on commit; nullptr (with failedPath and
     // errorString) when it cannot be made. An existing file at path must be a regular file with
-    // its owner's write permission.
+    // its owner's write permission (unless the options allow a read-only one).
     BinaryFile* replace(const QString& path);
     BinaryFile* replace(const QString& path, const ReplaceOptions& options);
     // A copy of the existing file path, changed through its usual writes; the bytes that differ
@@ -47,13 +48,16 @@ public:
 
     QString failedPath() const { return m_failedPath; }
     QString errorString() const { return m_error; }
+    // The errno of the last failure, EIO where the failure had none.
+    int errorCode() const { return m_errorCode; }
     // The temporary file of the n-th replacement (from 0); "" for an edit.
     QString temporaryPath(int n) const;
 
 private:
     struct Entry;
 
-    bool fail(const QString& path, const QString& reason);
+    bool fail(const QString& path, const QString& reason, int code = 0);
+    bool fail(const QString& path, int code);
     bool saveWriting();
     bool prepare(Entry& entry, ChangeList& list, int changeCount);
     bool perform(const Entry& entry, const FileChange& change);
@@ -64,6 +68,7 @@ private:
     ChangeRecord m_record;
     QString m_failedPath;
     QString m_error;
+    int m_errorCode = 0;
     bool m_finished = false;
 };
 

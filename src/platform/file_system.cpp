@@ -88,8 +88,8 @@ QString unheldNameNotice(const QString& path)
 QString writeFailure(const QString& path, const QString& reason)
 {
     return QStringLiteral("The file ") + path + QStringLiteral(" cannot be written") +
-           (reason.isEmpty() ? QStringLiteral("!") : QStringLiteral(" (") + reason +
-                                                         QStringLiteral(")!"));
+           (reason.isEmpty() ? QStringLiteral("!")
+                             : QStringLiteral(" (") + reason + QStringLiteral(")!"));
 }
 
 } // namespace quillon::platform

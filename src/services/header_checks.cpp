@@ -34,9 +34,9 @@ bool repair(const QString& path, const std::function<bool(BinaryFile&)>& change)
     const bool changed = image && change(*image);
     if (changed && set.commit())
         return true;
-    platform::MsgBox(platform::writeFailure(path, changed || !image ? set.errorString()
-                                                                    : image->errorString()),
-                     platform::kMsgCritical);
+    platform::MsgBox(
+        platform::writeFailure(path, changed || !image ? set.errorString() : image->errorString()),
+        platform::kMsgCritical);
     return false;
 }
 

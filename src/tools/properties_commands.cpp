@@ -1,9 +1,9 @@
 #include "tools/properties_commands.h"
 
+#include "services/file_helpers.h"
 #include "tools/form_guard.h"
 #include "tools/frm_header.h"
 #include "tools/frm_prop.h"
-#include "services/file_helpers.h"
 #include "window/launch.h"
 
 #include <QAction>

@@ -212,8 +212,9 @@ TEST_F(FrmListaTest, UnwritableListIsReportedAndTheWindowStaysOpen)
     dialogs.answerText(unwritable);
     form.Command2_Click();
     // The message names the system's reason.
-    EXPECT_EQ(dialogs.messageTexts(),
-              QStringList{"The file " + unwritable + " cannot be written (No such file or directory)!"});
+    EXPECT_EQ(
+        dialogs.messageTexts(),
+        QStringList{"The file " + unwritable + " cannot be written (No such file or directory)!"});
     EXPECT_EQ(dialogs.messages.back().style, platform::kMsgCritical);
     EXPECT_NE(form.result(), QDialog::Accepted);
     EXPECT_EQ(launch.selectedEntry(), "a.bin");
