@@ -5,6 +5,7 @@
 #include "platform/user_dialogs.h"
 #include "services/settings_store.h"
 #include "services/zip_access.h"
+#include "support/menu_actions.h"
 #include "support/test_env.h"
 #include "tools/rom_list_generator.h"
 #include "widgets/cmdx.h"
@@ -432,7 +433,7 @@ TEST_F(FrmListaTest, ToolsItemOpensAFreshWindow)
             form->setScriptText("changed");
             form->CmdX1_Click();
         });
-        emit launch.mnu_lista->triggered();
+        EXPECT_TRUE(test::triggerAction(launch, "mnu_lista"));
     }
     EXPECT_EQ(scripts, (QStringList{defaultListScript(), defaultListScript()}));
     EXPECT_TRUE(launch.findChildren<frmLista*>().isEmpty());

@@ -4,6 +4,7 @@
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
 #include "platform/user_dialogs.h"
+#include "support/menu_actions.h"
 #include "support/test_env.h"
 #include "tools/properties_commands.h"
 #include "widgets/picture_box.h"
@@ -377,14 +378,14 @@ TEST_F(FrmPropTest, TheCommandKeepsOneDialogOnTheFileItWasOpenedFor)
     dir.write("a.bin", plainImage());
     put("b.bin", plainImage());
     auto& commands = PropertiesCommands::of(launch);
-    emit launch.mnu_infos->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_infos"));
     frmProp* form = commands.propertiesDialog();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->isModal());
 
     launch.SelectRomByName("a.bin");
-    emit launch.mnu_infos->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_infos"));
     EXPECT_EQ(commands.propertiesDialog(), form);
     EXPECT_TRUE(form->PropPath.endsWith("/b.bin"));
     EXPECT_EQ(launch.findChildren<frmProp*>().size(), 1);
@@ -392,7 +393,7 @@ TEST_F(FrmPropTest, TheCommandKeepsOneDialogOnTheFileItWasOpenedFor)
     form->close(); // the close box discards it
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(commands.propertiesDialog(), nullptr);
-    emit launch.mnu_infos->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_infos"));
     ASSERT_NE(commands.propertiesDialog(), nullptr);
     EXPECT_TRUE(commands.propertiesDialog()->PropPath.endsWith("/a.bin"));
     QTest::mouseClick(commands.propertiesDialog()->Command2, Qt::LeftButton);
@@ -406,17 +407,17 @@ TEST_F(FrmPropTest, NoSelectionOrAVanishedFileOpensNoDialog)
     put("b.bin", plainImage());
     auto& commands = PropertiesCommands::of(launch);
     QFile::remove(path);
-    emit launch.mnu_infos->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_infos"));
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"No such file or directory"});
     EXPECT_EQ(dialogs.messages.at(0).style, platform::kMsgCritical);
     EXPECT_EQ(commands.propertiesDialog(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(launch.findChildren<frmProp*>().isEmpty());
 
-    launch.setDiret(dir.path()); // the folder is empty now: nothing selected
+    launch.setDiret(dir.path()); // the folder is empty now: the File menu cannot be opened
     dialogs.messages.clear();
-    emit launch.mnu_infos->triggered();
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Is a directory"});
+    EXPECT_FALSE(test::triggerAction(launch, "mnu_infos"));
+    EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(commands.propertiesDialog(), nullptr);
 }
 
