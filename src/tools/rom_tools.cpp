@@ -3,6 +3,7 @@
 
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
+#include "platform/change_journal.h"
 #include "platform/file_ops.h"
 #include "platform/file_system.h"
 #include "platform/text_rules.h"
@@ -31,6 +32,9 @@ RomTools::RomTools(window::Launch& launch)
     : QObject(&launch), diskFreeBytes(services::GetDiskFreeBytes), m_launch(launch)
 {
     setObjectName(QStringLiteral("RomTools"));
+    // The tools attach at the program's start: what a killed run of a tool left half done is
+    // put back now, and its temporary files removed.
+    platform::clearUnfinishedChanges();
     connectItem(launch.mnu_conv, &RomTools::mnu_conv_Click);
     connectItem(launch.mnu_convBIN, &RomTools::mnu_convBIN_Click);
     connectItem(launch.mnu_convSMD, &RomTools::mnu_convSMD_Click);

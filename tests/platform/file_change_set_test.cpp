@@ -338,10 +338,7 @@ const QByteArray kOldC = "old header C and its data";
 // The files of the sweep: a, b (b with a second name) replaced, c edited.
 void makeSweepFiles(const quillon::test::SweepPlace& place)
 {
-    for (const QString& name : place.names())
-        QFile::remove(place.file(name));
-    QDir(place.state()).removeRecursively();
-    QDir().mkpath(place.state());
+    place.clear();
     quillon::test::writeFile(place.file("a.1"), kOldA);
     quillon::test::writeFile(place.file("a.2"), kOldB);
     ::link(QFile::encodeName(place.file("a.2")).constData(),
@@ -397,8 +394,7 @@ TEST(FileChangeSet, OneFaultAtAnyCallLeavesEveryFileOldOrNew)
             const QStringList now = state();
             EXPECT_TRUE(now == oldState || now == newState) << quillon::test::joined(now);
             EXPECT_EQ(place.names(), (QStringList{"a.1", "a.2", "b.2", "c.bin"}));
-            EXPECT_TRUE(namesIn(place.state() + "/quillon/changes").isEmpty())
-                << namesIn(place.state() + "/quillon/changes").join(' ').toStdString();
+            EXPECT_TRUE(place.records().isEmpty()) << quillon::test::joined(place.records());
         });
     EXPECT_GT(trials, 20);
 }

@@ -30,29 +30,35 @@ struct SweepTrial
     QString report;           // what the child reported, "" when it wrote nothing
 };
 
-// The root of a sweep: the user's folder "roms" and the child's settings and state folders.
+// The root of a sweep: the user's folder "files/roms" and the state folder "files/state" the
+// faults fall on, and the settings folder "config" beside them.
 class SweepPlace
 {
 public:
     SweepPlace()
     {
-        for (const char* name : {"roms", "config", "state"})
+        for (const char* name : {"files/roms", "files/state", "config"})
             QDir().mkpath(m_root.file(QLatin1String(name)));
     }
     QString root() const { return m_root.path(); }
-    QString folder() const { return m_root.file(QStringLiteral("roms")); }
+    // What the faults fall on.
+    QString faultRoot() const { return m_root.file(QStringLiteral("files")) + QLatin1Char('/'); }
+    QString folder() const { return m_root.file(QStringLiteral("files/roms")); }
     QString file(const QString& name) const { return folder() + QLatin1Char('/') + name; }
-    QString state() const { return m_root.file(QStringLiteral("state")); }
+    QString state() const { return m_root.file(QStringLiteral("files/state")); }
     QString config() const { return m_root.file(QStringLiteral("config")); }
 
-    // Runs step with the state folder of the sweep as this program's (as the next start of the
-    // program would find it).
+    // Runs step with the state and settings folders of the sweep as this program's, as the next
+    // start of the program finds them.
     void asNextStart(const std::function<void()>& step) const
     {
-        const QByteArray saved = qgetenv("XDG_STATE_HOME");
-        qputenv("XDG_STATE_HOME", QFile::encodeName(state()));
+        const QByteArray state = qgetenv("XDG_STATE_HOME");
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_STATE_HOME", QFile::encodeName(this->state()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(this->config()));
         step();
-        qputenv("XDG_STATE_HOME", saved);
+        qputenv("XDG_STATE_HOME", state);
+        qputenv("XDG_CONFIG_HOME", config);
     }
 
     // The names in the user's folder, hidden ones included.
@@ -60,6 +66,22 @@ public:
     {
         return QDir(folder()).entryList(
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    // The records left in the state folder (a running program's owner file aside).
+    QStringList records() const
+    {
+        QStringList names = QDir(state() + QStringLiteral("/quillon/changes"))
+                                .entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.removeIf([](const QString& n) { return n.startsWith(QStringLiteral("owner-")); });
+        return names;
+    }
+    // Empties the user's folder and the state folder.
+    void clear() const
+    {
+        QDir(folder()).removeRecursively();
+        QDir(state()).removeRecursively();
+        QDir().mkpath(folder());
+        QDir().mkpath(state());
     }
 
 private:
@@ -109,7 +131,7 @@ inline void sweepFaults(const QString& childTest, const SweepPlace& place, const
                 QFile::remove(fired);
                 prepare();
                 SweepTrial trial;
-                trial.fault = {call, n, action, place.root() + QLatin1Char('/')};
+                trial.fault = {call, n, action, place.faultRoot()};
                 QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
                 addFault(env, trial.fault, fired);
                 env.insert(QStringLiteral("QUILLON_SWEEP_FOLDER"), place.folder());
