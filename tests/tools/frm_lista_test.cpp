@@ -284,6 +284,25 @@ TEST_F(FrmListaTest, ZipMembersAreExtractedListedAndRemoved)
     EXPECT_EQ(test::readFile(temp.file("notes.bin")), QByteArray("my notes"));
 }
 
+// Two members of one name: each row is read from its own member, and every copy goes again.
+TEST_F(FrmListaTest, EachRowOfAZipIsReadFromItsOwnMember)
+{
+    const QString zip = roms.write(
+        "set.zip", test::makeZip({{"game.bin", image(8, "FIRST", "First", false, 0x1111)},
+                                  {"game.bin", image(16, "SECOND", "Second", true, 0x2222)}}));
+    test::TempFolder temp;
+    services::SaveSetting(QStringLiteral("Settings"), QStringLiteral("temp"), temp.path());
+    launch.setDiret(zip);
+    ASSERT_EQ(launch.List1->count(), 2);
+
+    frmLista form(launch);
+    form.setScriptText("-BOL-%file% %namedomestic% %crc% %romsize% %rampresent%;-EOL-");
+    EXPECT_EQ(create(form), "game.bin FIRST 1111 8 Meg No;game.bin SECOND 2222 16 Meg Yes;");
+    EXPECT_TRUE(QDir(temp.path())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
+}
+
 TEST_F(FrmListaTest, AMemberTooLargeForTheTemporaryFolderStopsTheList)
 {
     const QByteArray a = image(8, "ZIPPED", "Zipped", false, 0x1234);
