@@ -22,6 +22,7 @@
 #include "window/launch.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHash>
 #include <QLabel>
@@ -686,9 +687,10 @@ bool frmLista::refusesUnheldNames() const
     return false;
 }
 
-// The entries of the images of the list, in list order. An entry that cannot be opened counts
-// as no image. Each row is read from its own file: in a ZIP archive with several members of
-// one name, each later one is extracted into a folder of its own.
+// The entries of the images of the list, in list order. An entry whose file has gone counts as
+// no image; one that is there but cannot be read stops the list. Each row is read from its own
+// file: in a ZIP archive with several members of one name, each later one is extracted into a
+// folder of its own.
 bool frmLista::readEntries(const QString& folder, const QString& script, const QString& zipTemp,
                            std::vector<RomListEntry>& entries, QString& failure)
 {
@@ -717,6 +719,12 @@ bool frmLista::readEntries(const QString& folder, const QString& script, const Q
         if (!liesInside(path, zipTemp.isEmpty() || occurrence == 1 ? folder : own.path()))
             continue;
         BinaryFile file(path, BinaryFile::Mode::Read);
+        if (!file.isOpen() && QFileInfo::exists(path)) {
+            // A file that is there but cannot be read would leave its row out unseen.
+            failure = QStringLiteral("The file ") + path + QStringLiteral(" cannot be read (") +
+                      file.errorString() + QStringLiteral(")!");
+            return false;
+        }
         if (!file.isOpen())
             continue;
         const QString type = cart::GetRomType(file);

@@ -14,13 +14,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace quillon::tools {
 namespace {
@@ -248,6 +252,28 @@ TEST_F(FrmPropTest, ApplyRewritesCountriesInItsOwnOrderAndTheNamesPadded)
     EXPECT_EQ(field(0x1F0, 3), "UEJ");
     EXPECT_EQ(field(0x150, 48), QByteArray("New").leftJustified(48, ' '));
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Apply writes into the image itself: reached through a symlink, the link stays one, and a
+// second name of the file (a hard link) shows the new header too.
+TEST_F(FrmPropTest, ApplyChangesTheFileBehindEveryName)
+{
+    QDir().mkpath(dir.file("library"));
+    const QString real = dir.write("library/game.smd", test::smdImage(plainImage("J")));
+    ::link(QFile::encodeName(real).constData(),
+           QFile::encodeName(dir.file("hard.smd")).constData());
+    QFile::link(real, dir.file("sym.smd"));
+    launch.setDiret(dir.path());
+    launch.SelectRomByName("sym.smd");
+    path = dir.file("sym.smd");
+    frmProp& form = opened();
+    form.chkUSA->setCheckState(Qt::Checked);
+    form.Command3_Click();
+    EXPECT_EQ(field(0x1F0, 3), "UJ ");
+    EXPECT_TRUE(QFileInfo(dir.file("sym.smd")).isSymLink());
+    EXPECT_EQ(test::readFile(dir.file("hard.smd")), test::readFile(real));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"hard.smd", "sym.smd"}));
 }
 
 TEST_F(FrmPropTest, NoCountryTickedWritesBlanks)

@@ -10,9 +10,11 @@
 #include "support/menu_actions.h"
 #include "support/test_env.h"
 #include "tools/frm_header.h"
+#include "tools/frm_lista.h"
 #include "tools/frm_splittam.h"
 #include "tools/kept_checksums.h"
 #include "tools/properties_commands.h"
+#include "tools/rom_list_generator.h"
 #include "tools/rom_tools.h"
 #include "tools/split_join_tools.h"
 #include "widgets/cmdx.h"
@@ -171,6 +173,43 @@ const std::vector<ToolCommand>& commands()
              d.answerText(SweepChild::file("p.ips"));
              d.answerText(SweepChild::file("game.bin"));
          }},
+        {"createips",
+         "mnu_criaIPS",
+         "",
+         {"game.ips"},
+         [](const QString& f) {
+             const QByteArray plain = test::plainImage(2 * kBlock, 11);
+             QByteArray changed = plain;
+             test::putAt(changed, 0x300, "changed");
+             put(f, "orig.bin", plain);
+             put(f, "game.bin", changed);
+             put(f, "game.ips", "the old patch");
+         },
+         [](platform::ScriptedUserDialogs& d) {
+             d.answerText(SweepChild::file("orig.bin"));
+             d.answerText(SweepChild::file("game.bin"));
+             d.answerText(SweepChild::file("game.ips"));
+         }},
+        {"romlist",
+         "mnu_lista",
+         "",
+         {"romlist.txt"},
+         [](const QString& f) {
+             put(f, "a.bin", test::plainImage(2 * kBlock, 12));
+             put(f, "romlist.txt", "the old list");
+         },
+         [](platform::ScriptedUserDialogs& d) {
+             d.answerText(SweepChild::file("romlist.txt"));
+             QTimer::singleShot(0, [] {
+                 auto* form = qobject_cast<frmLista*>(QApplication::activeModalWidget());
+                 if (!form)
+                     return;
+                 form->setScriptText(QStringLiteral("-BOL-%file% %crc%;-EOL-"));
+                 form->Command2_Click();
+                 if (form->isVisible()) // a failure leaves it open
+                     form->reject();
+             });
+         }},
     };
     return table;
 }
@@ -196,6 +235,7 @@ TEST(ToolFaultChild, DISABLED_RunsTheCommand)
     RomTools::of(launch);
     SplitJoinTools::of(launch);
     PropertiesCommands::of(launch);
+    RomListGenerator::of(launch);
     platform::ScriptedUserDialogs dialogs;
     launch.setDiret(SweepChild::folder());
     if (*command.entry)
@@ -291,9 +331,29 @@ TEST_P(ToolFaults, OneFaultAtAnyCallLeavesTheOldBytesOrTheNew)
     EXPECT_GT(trials, 10);
 }
 
+// A full disk at any write or sync of the output: the message names the system's reason.
+TEST_P(ToolFaults, AFullDiskIsToldWithItsReason)
+{
+    if (!QStringList{"createips", "applyips", "romlist"}.contains(QLatin1String(GetParam())))
+        GTEST_SKIP() << "swept for the commands that write a user's list or patch file";
+    prepare();
+    const QStringList oldState = contents();
+    int told = 0;
+    sweep({QStringLiteral("write"), QStringLiteral("pwrite"), QStringLiteral("fsync")},
+          {QStringLiteral("ENOSPC")}, [&](const test::SweepTrial& trial) {
+              if (contents() != oldState)
+                  return;
+              ++told;
+              EXPECT_TRUE(trial.report.contains(QStringLiteral("cannot be written (No space left "
+                                                               "on device)!")))
+                  << trial.report.toStdString();
+          });
+    EXPECT_GT(told, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, ToolFaults,
                          ::testing::Values("convert", "split", "join", "header", "fixcrc",
-                                           "restorecrc", "applyips"));
+                                           "restorecrc", "applyips", "createips", "romlist"));
 
 } // namespace
 } // namespace quillon::tools
