@@ -4,6 +4,7 @@
 #include "cart/rom_checksum.h"
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
+#include "platform/change_journal.h"
 #include "platform/user_dialogs.h"
 #include "services/frm_message.h"
 #include "services/frm_porcento.h"
@@ -81,6 +82,26 @@ TEST_F(RomToolsTest, AttachesOnceToAWindow)
 {
     EXPECT_EQ(&RomTools::of(launch), &tools);
     EXPECT_EQ(launch.findChildren<RomTools*>().size(), 1);
+}
+
+// A tool killed while it wrote left its temporary file beside the image; the program's next
+// start removes it.
+TEST_F(RomToolsTest, TheProgramsStartRemovesWhatAKilledToolLeft)
+{
+    const QString temp = dir.write(".game.md.0badf00d.part", "half a conversion");
+    platform::FileChange change;
+    change.target = QFile::encodeName(dir.file("game.md"));
+    change.temp = QFile::encodeName(temp);
+    QDir().mkpath(platform::changesFolder());
+    const QString owner = platform::changesFolder() + "/owner-999999-0badf00d.lock";
+    test::writeFile(owner, {});
+    test::writeFile(platform::changesFolder() + "/set-999999-0badf00d-1.record",
+                    platform::encodeChangeList({platform::ChangeList::Stage::Writing, {change}}));
+
+    window::Launch next;
+    RomTools::of(next);
+    EXPECT_TRUE(folderEntries().isEmpty());
+    EXPECT_FALSE(QFile::exists(owner));
 }
 
 TEST_F(RomToolsTest, ConvertMenuDisablesTheImagesOwnLayout)
