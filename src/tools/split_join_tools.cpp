@@ -83,7 +83,7 @@ void SplitJoinTools::splitSelected(int megabits)
         MsgBox(QStringLiteral("You just can split ROMs in parts smaller than it."), kMsgCritical);
     } else {
         // Every question is answered before anything is written, so a "No" leaves all files
-        // as they were; the files agreed to are replaced as their volumes are written.
+        // as they were; the files agreed to are replaced together, once every volume is written.
         bool go = true;
         for (int n = 1; go && n <= plan.volumeCount(); ++n) {
             const QString path = volumePath(base, n);

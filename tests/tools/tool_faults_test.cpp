@@ -331,11 +331,13 @@ TEST_P(ToolFaults, OneFaultAtAnyCallLeavesTheOldBytesOrTheNew)
     EXPECT_GT(trials, 10);
 }
 
-// A full disk at any write or sync of the output: the message names the system's reason.
-TEST_P(ToolFaults, AFullDiskIsToldWithItsReason)
+class ToolFullDisk : public ToolFaults
 {
-    if (!QStringList{"createips", "applyips", "romlist"}.contains(QLatin1String(GetParam())))
-        GTEST_SKIP() << "swept for the commands that write a user's list or patch file";
+};
+
+// A full disk at any write or sync of the output: the message names the system's reason.
+TEST_P(ToolFullDisk, IsToldWithItsReason)
+{
     prepare();
     const QStringList oldState = contents();
     int told = 0;
@@ -354,6 +356,8 @@ TEST_P(ToolFaults, AFullDiskIsToldWithItsReason)
 INSTANTIATE_TEST_SUITE_P(Commands, ToolFaults,
                          ::testing::Values("convert", "split", "join", "header", "fixcrc",
                                            "restorecrc", "applyips", "createips", "romlist"));
+INSTANTIATE_TEST_SUITE_P(Commands, ToolFullDisk,
+                         ::testing::Values("createips", "applyips", "romlist"));
 
 } // namespace
 } // namespace quillon::tools
