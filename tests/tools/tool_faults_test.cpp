@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <tuple>
 #include <unistd.h>
 
 namespace quillon::tools {
@@ -248,10 +250,15 @@ TEST(ToolFaultChild, DISABLED_RunsTheCommand)
 
 namespace {
 
-class ToolFaults : public ::testing::TestWithParam<const char*>
+// A command and the action of its faults ("EIO", "KILL", ...).
+class ToolFaults : public ::testing::TestWithParam<std::tuple<const char*, const char*>>
 {
 protected:
-    const ToolCommand& command() const { return commandNamed(QLatin1String(GetParam())); }
+    const ToolCommand& command() const
+    {
+        return commandNamed(QLatin1String(std::get<0>(GetParam())));
+    }
+    QString action() const { return QLatin1String(std::get<1>(GetParam())); }
 
     void prepare() const
     {
@@ -309,7 +316,7 @@ TEST_P(ToolFaults, OneFaultAtAnyCallLeavesTheOldBytesOrTheNew)
     sweep({QStringLiteral("open"), QStringLiteral("write"), QStringLiteral("pwrite"),
            QStringLiteral("fsync"), QStringLiteral("rename"), QStringLiteral("unlink"),
            QStringLiteral("ftruncate"), QStringLiteral("link")},
-          {QStringLiteral("EIO"), QStringLiteral("KILL")}, [&](const test::SweepTrial& trial) {
+          {action()}, [&](const test::SweepTrial& trial) {
               ++trials;
               const QStringList now = contents();
               if (!trial.killed && now == oldState) {
@@ -341,8 +348,8 @@ TEST_P(ToolFullDisk, IsToldWithItsReason)
     prepare();
     const QStringList oldState = contents();
     int told = 0;
-    sweep({QStringLiteral("write"), QStringLiteral("pwrite"), QStringLiteral("fsync")},
-          {QStringLiteral("ENOSPC")}, [&](const test::SweepTrial& trial) {
+    sweep({QStringLiteral("write"), QStringLiteral("pwrite"), QStringLiteral("fsync")}, {action()},
+          [&](const test::SweepTrial& trial) {
               if (contents() != oldState)
                   return;
               ++told;
@@ -353,11 +360,21 @@ TEST_P(ToolFullDisk, IsToldWithItsReason)
     EXPECT_GT(told, 0);
 }
 
+std::string sweepName(const ::testing::TestParamInfo<ToolFaults::ParamType>& info)
+{
+    return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, ToolFaults,
-                         ::testing::Values("convert", "split", "join", "header", "fixcrc",
-                                           "restorecrc", "applyips", "createips", "romlist"));
+                         ::testing::Combine(::testing::Values("convert", "split", "join", "header",
+                                                              "fixcrc", "restorecrc", "applyips",
+                                                              "createips", "romlist"),
+                                            ::testing::Values("EIO", "KILL")),
+                         sweepName);
 INSTANTIATE_TEST_SUITE_P(Commands, ToolFullDisk,
-                         ::testing::Values("createips", "applyips", "romlist"));
+                         ::testing::Combine(::testing::Values("createips", "applyips", "romlist"),
+                                            ::testing::Values("ENOSPC")),
+                         sweepName);
 
 } // namespace
 } // namespace quillon::tools
