@@ -264,23 +264,31 @@ bool FileChangeSet::prepare(Entry& e, ChangeList& list, int changeCount)
 {
     FileChange c;
     c.target = e.target;
-    if (e.isEdit) {
-        QByteArray after;
-        if (!readWhole(e.file, after))
-            return fail(e.path, e.file.errorString());
-        c.ranges = changedRanges(e.before, after);
-        if (c.ranges.isEmpty())
-            return true;
-        c.kind = FileChange::Kind::InPlace;
-        c.device = e.device;
-        c.inode = e.inode;
-        c.lengthBefore = e.before.size();
-        c.lengthAfter = after.size();
-        e.change = list.changes.size();
-        list.changes << c;
+    if (!(e.isEdit ? prepareEdit(e, c) : prepareReplacement(e, c, changeCount)))
+        return false;
+    if (c.kind == FileChange::Kind::InPlace && c.ranges.isEmpty() && c.temp.isEmpty())
         return true;
-    }
+    e.change = list.changes.size();
+    list.changes << c;
+    return true;
+}
 
+bool FileChangeSet::prepareEdit(Entry& e, FileChange& c)
+{
+    QByteArray after;
+    if (!readWhole(e.file, after))
+        return fail(e.path, e.file.errorString());
+    c.kind = FileChange::Kind::InPlace;
+    c.ranges = changedRanges(e.before, after);
+    c.device = e.device;
+    c.inode = e.inode;
+    c.lengthBefore = e.before.size();
+    c.lengthAfter = after.size();
+    return true;
+}
+
+bool FileChangeSet::prepareReplacement(Entry& e, FileChange& c, int changeCount)
+{
     struct stat made
     {
     };
@@ -294,30 +302,28 @@ bool FileChangeSet::prepare(Entry& e, ChangeList& list, int changeCount)
     const bool exists = ::stat(e.target.constData(), &old) == 0;
     if (exists && e.options.keepMode)
         ::chmod(e.temp.constData(), old.st_mode & 07777);
-    if (exists && S_ISREG(old.st_mode) && old.st_nlink > 1) {
-        // Every name of the file sees the new content: it is written into the file itself.
-        QByteArray before;
-        QByteArray after;
-        if (const int r = readWhole(e.target, before); r != 0)
-            return fail(e.path, r);
-        if (const int r = readWhole(e.temp, after); r != 0)
-            return fail(e.path, r);
-        c.kind = FileChange::Kind::InPlace;
-        c.device = old.st_dev;
-        c.inode = old.st_ino;
-        c.lengthBefore = before.size();
-        c.lengthAfter = after.size();
-        c.ranges = changedRanges(before, after);
-    } else {
+    if (!exists || !S_ISREG(old.st_mode) || old.st_nlink <= 1) {
         c.kind = FileChange::Kind::Rename;
         c.device = made.st_dev;
         c.inode = made.st_ino;
         // Beside other changes the old file is kept until all of them are made.
         if (exists && changeCount > 1)
             c.backup = besideName(e.target, ".old");
+        return true;
     }
-    e.change = list.changes.size();
-    list.changes << c;
+    // Every name of the file sees the new content: it is written into the file itself.
+    QByteArray before;
+    QByteArray after;
+    if (const int r = readWhole(e.target, before); r != 0)
+        return fail(e.path, r);
+    if (const int r = readWhole(e.temp, after); r != 0)
+        return fail(e.path, r);
+    c.kind = FileChange::Kind::InPlace;
+    c.device = old.st_dev;
+    c.inode = old.st_ino;
+    c.lengthBefore = before.size();
+    c.lengthAfter = after.size();
+    c.ranges = changedRanges(before, after);
     return true;
 }
 

@@ -60,6 +60,8 @@ private:
     bool fail(const QString& path, int code);
     bool saveWriting();
     bool prepare(Entry& entry, ChangeList& list, int changeCount);
+    bool prepareEdit(Entry& entry, FileChange& change);
+    bool prepareReplacement(Entry& entry, FileChange& change, int changeCount);
     bool perform(const Entry& entry, const FileChange& change);
     bool commitList(ChangeList& list);
     bool undo(const ChangeList& list);
