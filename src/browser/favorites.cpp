@@ -75,12 +75,18 @@ void Favorites::mnu_addfav_Click()
                platform::kMsgCritical);
         return;
     }
+    // A favorite keeps its file by name: one whose text may stand for another file is refused.
+    const QString folder = services::GetCurrentFolder(m_launch.Diret());
+    if (platform::textMayMissItsFile(folder + entry)) {
+        MsgBox(platform::unheldNameNotice(folder + entry), platform::kMsgCritical);
+        return;
+    }
     const QString text = platform::dialogs().inputBox(
         QStringLiteral("Type the text you wish to see in 'Favorites' menu"),
         QStringLiteral("New Favorite Game"), entry);
     if (text.isEmpty())
         return;
-    QString value = services::GetCurrentFolder(m_launch.Diret());
+    QString value = folder;
     if (m_launch.isZipMode())
         value += QLatin1Char('/');
     services::SaveSetting(kFavoriteSection, text, value + entry);

@@ -34,6 +34,15 @@ QString folderOf(const QString& path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+// A name whose text may stand for another file is refused, with its message.
+bool refusesName(const QString& path)
+{
+    if (!platform::textMayMissItsFile(path))
+        return false;
+    MsgBox(platform::unheldNameNotice(path), platform::kMsgCritical);
+    return true;
+}
+
 } // namespace
 
 QChar refusedFileNameCharacter(const QString& name)
@@ -60,17 +69,16 @@ QString FileCommands::selectedFile() const
 void FileCommands::mnu_copy_Click()
 {
     const QString entry = m_launch.selectedEntry();
-    if (entry.isEmpty())
+    if (entry.isEmpty() || refusesName(selectedFile()))
         return;
     const QString extension = entry.mid(entry.lastIndexOf(QLatin1Char('.')) + 1);
     const QString filter = cart::GetFormatName(extension) + QStringLiteral("|*.") + extension;
     // The dialog keeps an existing file: the final name is only known after the extension
     // has been matched, and that name gets its own replace question.
-    const QString chosen = services::ShowSaveDialog(
-        QStringLiteral("Choose the destination file"), filter, &m_launch, nameAfterLastSlash(entry),
-        QString(), services::SaveChoice::KeepExisting,
-        m_launch.isZipMode() ? QString() : selectedFile());
-    if (chosen.isEmpty())
+    const QString chosen = services::ShowSaveDialog(QStringLiteral("Choose the destination file"),
+                                                    filter, &m_launch, nameAfterLastSlash(entry),
+                                                    QString(), services::SaveChoice::KeepExisting);
+    if (chosen.isEmpty() || refusesName(chosen))
         return;
     if (m_launch.isZipMode())
         copyOutOfZip(chosen);
@@ -129,11 +137,11 @@ void FileCommands::copyFile(const QString& chosen)
 void FileCommands::mnu_move_Click()
 {
     const QString entry = m_launch.selectedEntry();
-    if (entry.isEmpty())
+    if (entry.isEmpty() || refusesName(selectedFile()))
         return;
     const QString folder = services::BrowseForFolderDialog(
         &m_launch, QStringLiteral("Choose the destination directory"), false, false);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || refusesName(folder))
         return;
     const QString target = services::GetCurrentFolder(folder) + entry;
     if (ShellFileOperation(selectedFile(), target, &m_launch, QStringLiteral("move")))
@@ -143,7 +151,7 @@ void FileCommands::mnu_move_Click()
 void FileCommands::mnu_delete_Click()
 {
     const QString entry = m_launch.selectedEntry();
-    if (entry.isEmpty())
+    if (entry.isEmpty() || refusesName(selectedFile()))
         return;
     const QString file = selectedFile();
     if (!ShellFileOperation(file, QString(), &m_launch, QStringLiteral("del")))
@@ -159,7 +167,7 @@ void FileCommands::mnu_delete_Click()
 void FileCommands::mnu_ren_Click()
 {
     const QString entry = m_launch.selectedEntry();
-    if (entry.isEmpty())
+    if (entry.isEmpty() || refusesName(selectedFile()))
         return;
     QString newName = platform::dialogs().inputBox(QStringLiteral("Type the new file name"),
                                                    QStringLiteral("Rename"), entry);

@@ -1,9 +1,8 @@
 #include "platform/binary_file.h"
 
-#include <QDir>
+#include "platform/file_change_set.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -86,6 +85,15 @@ bool BinaryFile::open(const QString& path, Mode mode)
     m_path = path;
     m_error.clear();
     return true;
+}
+
+void BinaryFile::adopt(int fd, const QString& path, Mode mode)
+{
+    close();
+    m_fd = fd;
+    m_mode = mode;
+    m_path = path;
+    m_error.clear();
 }
 
 void BinaryFile::close()
@@ -176,7 +184,7 @@ bool BinaryFile::sync()
     if (m_fd >= 0 && ::fsync(m_fd) == 0)
         return true;
     const int saved = errno;
-    m_error = systemError();
+    m_error = m_fd >= 0 ? systemError() : QStringLiteral("File not open");
     errno = saved;
     return false;
 }
@@ -191,72 +199,42 @@ std::optional<FileIdentity> BinaryFile::identity() const
     return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
 }
 
-ReplacingFile::ReplacingFile(const QString& target) : m_target(target) {}
-
-ReplacingFile::~ReplacingFile()
+ReplacingFile::ReplacingFile(const QString& target)
+    : m_target(target), m_set(std::make_unique<FileChangeSet>())
 {
-    if (!m_committed)
-        discard();
 }
+
+ReplacingFile::~ReplacingFile() = default;
 
 bool ReplacingFile::open()
 {
-    const QFileInfo info(m_target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral(".%1.%2.part")
-                                 .arg(info.fileName())
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
-        m_tempPath = info.absoluteDir().filePath(name);
-        if (m_file.open(m_tempPath, BinaryFile::Mode::CreateNew))
-            return true;
-        m_error = m_file.errorString();
-        if (errno != EEXIST)
-            break;
-    }
-    m_tempPath.clear();
-    return false;
+    if (!m_file)
+        m_file = m_set->replace(m_target);
+    return m_file != nullptr;
+}
+
+QString ReplacingFile::temporaryPath() const
+{
+    return m_set->temporaryPath(0);
 }
 
 bool ReplacingFile::commit()
 {
-    if (!m_file.isOpen())
+    if (!m_file)
         return false;
-    struct stat st
-    {
-    };
-    // Keep the permissions of a file that is replaced.
-    if (::stat(QFile::encodeName(m_target).constData(), &st) == 0)
-        ::chmod(QFile::encodeName(m_tempPath).constData(), st.st_mode & 07777);
-    // A file that may not be on the disk yet never replaces the target; space that the file
-    // system allots only on sync shows up here.
-    if (!m_file.sync()) {
-        m_error = systemError();
-        return false;
-    }
-    m_file.close();
-    if (::rename(QFile::encodeName(m_tempPath).constData(),
-                 QFile::encodeName(m_target).constData()) != 0) {
-        m_error = systemError();
-        return false;
-    }
-    m_committed = true;
-    // The rename itself lasts once the folder is synced; a folder that cannot be opened for
-    // that keeps the rename as the system wrote it.
-    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    return true;
+    m_file = nullptr;
+    return m_set->commit();
 }
 
 void ReplacingFile::discard()
 {
-    m_file.close();
-    if (!m_tempPath.isEmpty())
-        ::unlink(QFile::encodeName(m_tempPath).constData());
-    m_tempPath.clear();
+    m_file = nullptr;
+    m_set->discard();
+}
+
+QString ReplacingFile::errorString() const
+{
+    return m_set->errorString();
 }
 
 } // namespace quillon::platform

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace quillon::platform {
@@ -32,9 +33,12 @@ public:
     // Closes any file held, then opens path; false (and closed) when it cannot.
     bool open(const QString& path, Mode mode);
     bool reopen(const QString& path, Mode mode) { return open(path, mode); }
+    // Takes over fd, an open file, which path names in messages.
+    void adopt(int fd, const QString& path, Mode mode);
     void close();
 
     bool isOpen() const { return m_fd >= 0; }
+    int nativeHandle() const { return m_fd; }
     bool isWritable() const { return isOpen() && m_mode != Mode::Read; }
     const QString& path() const { return m_path; }
     Mode mode() const { return m_mode; }
@@ -66,8 +70,11 @@ private:
     mutable QString m_error;
 };
 
-// New output for a target file: written under a temporary name in the target's folder and
-// renamed over the target by commit(); dropped when not committed.
+class FileChangeSet;
+
+// New output for a target file: written under a hidden temporary name beside the file the
+// target refers to and put in its place by commit(); dropped when not committed. A target with
+// other names (hard links) gets the new content written into it, so every name sees it.
 class ReplacingFile
 {
 public:
@@ -77,20 +84,20 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     bool open();
-    BinaryFile& file() { return m_file; }
-    const QString& temporaryPath() const { return m_tempPath; }
-    // Syncs and renames the temporary file over the target.
+    const QString& targetPath() const { return m_target; }
+    BinaryFile& file() { return m_file ? *m_file : m_closed; }
+    QString temporaryPath() const;
+    // Syncs the new file and puts it in the target's place.
     bool commit();
     void discard();
     // The system's reason for the last failed open() or commit().
-    QString errorString() const { return m_error; }
+    QString errorString() const;
 
 private:
     QString m_target;
-    QString m_tempPath;
-    BinaryFile m_file;
-    QString m_error;
-    bool m_committed = false;
+    std::unique_ptr<FileChangeSet> m_set;
+    BinaryFile* m_file = nullptr;
+    BinaryFile m_closed;
 };
 
 } // namespace quillon::platform

@@ -1,5 +1,7 @@
 #include "platform/file_ops.h"
 
+#include "platform/file_change_set.h"
+#include "platform/posix_io.h"
 #include "platform/user_dialogs.h"
 
 #include <QFile>
@@ -104,50 +106,15 @@ bool askReplace(const QString& target)
     return MsgBox(text, kMsgYesNoExclamation, QStringLiteral("Confirm File Replace")) == kAnswerYes;
 }
 
-// rename(2) that fails with EEXIST instead of replacing.
-int renameNoReplace(const QString& from, const QString& to)
-{
-    const QByteArray f = native(from);
-    const QByteArray t = native(to);
-    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // File systems without the flag: a hard link cannot replace either.
-    if (::link(f.constData(), t.constData()) == 0) {
-        ::unlink(f.constData());
-        return 0;
-    }
-    if (errno == EEXIST)
-        return EEXIST;
-    if (exists(to))
-        return EEXIST;
-    return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
-}
-
 int renameReplacing(const QString& from, const QString& to)
 {
     return ::rename(native(from).constData(), native(to).constData()) == 0 ? 0 : errno;
 }
 
-int writeAll(int fd, const char* data, ssize_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, static_cast<size_t>(n));
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += w;
-        n -= w;
-    }
-    return 0;
-}
-
-// Copies source into a new temporary file in folder, with the source's mode and times.
-// Answers 0 and the temporary path, or the errno of the failure (nothing left behind).
-int copyToTemporary(const QString& source, const QString& folder, QString& tempPath)
+// Copies source over target with the source's mode and times, through a temporary file beside
+// the file target refers to that the next start removes should the program die meanwhile;
+// replace says whether an existing target may be replaced. 0 or the errno of the failure.
+int copyFile(const QString& source, const QString& target, bool replace)
 {
     const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -156,55 +123,28 @@ int copyToTemporary(const QString& source, const QString& folder, QString& tempP
     {
     };
     ::fstat(in, &st);
-    QByteArray name = native(joined(folder, QLatin1Char('.') + nameOf(source))) + ".XXXXXX";
-    const int out = ::mkostemp(name.data(), O_CLOEXEC);
-    if (out < 0) {
-        const int e = errno;
-        ::close(in);
-        return e;
-    }
-    int e = 0;
+    FileChangeSet set;
+    BinaryFile* out = set.replace(target, {replace, false, true});
+    int e = out ? 0 : set.errorCode();
     char buffer[1 << 16];
-    for (;;) {
+    while (e == 0) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            e = errno;
+        if (n <= 0) {
+            e = n < 0 ? errno : 0;
             break;
         }
-        if (n == 0)
-            break;
-        if ((e = writeAll(out, buffer, n)) != 0)
-            break;
-    }
-    if (e == 0 && ::fsync(out) != 0)
-        e = errno;
-    if (e == 0) {
-        ::fchmod(out, st.st_mode & 07777);
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        ::futimens(out, times);
+        e = writeAll(out->nativeHandle(), buffer, n);
     }
     ::close(in);
-    if (::close(out) != 0 && e == 0)
-        e = errno;
-    if (e != 0) {
-        ::unlink(name.constData());
-        return e;
+    if (e == 0) {
+        ::fchmod(out->nativeHandle(), st.st_mode & 07777);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out->nativeHandle(), times);
+        if (!set.commit())
+            e = set.errorCode();
     }
-    tempPath = QFile::decodeName(name);
-    return 0;
-}
-
-// Copies source over target; replace says whether an existing target may be replaced.
-int copyFile(const QString& source, const QString& target, bool replace)
-{
-    QString temp;
-    if (const int e = copyToTemporary(source, folderOf(target), temp); e != 0)
-        return e;
-    const int e = replace ? renameReplacing(temp, target) : renameNoReplace(temp, target);
-    if (e != 0)
-        ::unlink(native(temp).constData());
     return e;
 }
 
@@ -308,7 +248,8 @@ FileOpResult FileOps::move(const QStringList& sources, const QString& target)
         if (check != Check::Go && check != Check::GoReplacing)
             continue;
         const bool replace = check == Check::GoReplacing;
-        int e = replace ? renameReplacing(source, dest) : renameNoReplace(source, dest);
+        int e =
+            replace ? renameReplacing(source, dest) : renameNoReplace(native(source), native(dest));
         if (e == EXDEV) {
             e = copyFile(source, dest, replace);
             if (e == 0 && ::unlink(native(source).constData()) != 0)
@@ -383,7 +324,7 @@ FileOpResult FileOps::rename(const QString& source, const QString& target)
         ++r.done;
         return r;
     }
-    if (const int e = renameNoReplace(source, target); e == EEXIST)
+    if (const int e = renameNoReplace(native(source), native(target)); e == EEXIST)
         fail(r, kRenameTitle, what, source,
              QStringLiteral("A file named \"%1\" already exists.").arg(nameOf(target)));
     else if (e != 0)

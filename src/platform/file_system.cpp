@@ -78,4 +78,18 @@ bool textMayMissItsFile(const QString& path)
     return path.contains(QChar::ReplacementCharacter);
 }
 
+QString unheldNameNotice(const QString& path)
+{
+    return QStringLiteral("The name of the file ") + fileNameOf(path) +
+           QStringLiteral(" is not valid text, so it may stand for another file! Nothing was "
+                          "done. Please, rename it with another program.");
+}
+
+QString writeFailure(const QString& path, const QString& reason)
+{
+    return QStringLiteral("The file ") + path + QStringLiteral(" cannot be written") +
+           (reason.isEmpty() ? QStringLiteral("!")
+                             : QStringLiteral(" (") + reason + QStringLiteral(")!"));
+}
+
 } // namespace quillon::platform

@@ -28,5 +28,10 @@ bool textMayMissItsFile(const QString& path);
 // What a launch of such a name tells the user.
 inline const QString kLongNameMessage =
     QStringLiteral("Error in long file name! Please, rename this ROM!");
+// What a command says when it refuses such a name.
+QString unheldNameNotice(const QString& path);
+
+// "The file <path> cannot be written (<reason>)!"; without a reason "... cannot be written!".
+QString writeFailure(const QString& path, const QString& reason);
 
 } // namespace quillon::platform

@@ -1,11 +1,9 @@
 #include "services/common_dialogs.h"
 
-#include "platform/file_ops.h"
 #include "platform/process_folder.h"
 #include "platform/text_rules.h"
 #include "platform/user_dialogs.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace quillon::services {
@@ -93,25 +91,16 @@ QStringList ShowOpenDialogMulti(const QString& title, const QString& filter, QWi
 }
 
 QString ShowSaveDialog(const QString& title, const QString& filter, QWidget* owner,
-                       const QString& defaultName, const QString& initialDir, SaveChoice choice,
-                       const QString& protectedPath)
+                       const QString& defaultName, const QString& initialDir, SaveChoice choice)
 {
     const QString folder = initialDir.isEmpty() ? Trim(platform::ProcessFolder()) : initialDir;
     FileDialogRequest r = requestOf(title, filter, owner, folder);
     if (!hasWildcards(defaultName))
         r.fileName = defaultName;
-    r.confirmOverwrite = choice == SaveChoice::DeleteExisting;
-
-    const QString path = Trim(platform::dialogs().saveFile(r));
-    if (path.isEmpty() || choice == SaveChoice::KeepExisting)
-        return path;
-    if (!protectedPath.isEmpty() && platform::FileOps::sameFile(path, protectedPath))
-        return path;
-    // A missing file is no error. A read-only file stays, as it did where the system refused to
-    // delete it; the caller's write then fails.
-    if (QFileInfo(path).permissions().testFlag(QFile::WriteOwner))
-        QFile::remove(path);
-    return path;
+    r.confirmOverwrite = choice == SaveChoice::AskBeforeReplacing;
+    // An existing file is not deleted here: a command that then fails, or is killed, must not
+    // have lost it.
+    return Trim(platform::dialogs().saveFile(r));
 }
 
 } // namespace quillon::services

@@ -13,10 +13,11 @@ namespace quillon::services {
 constexpr int kOfnReadOnly = 0x1;
 constexpr int kOfnAllowMultiSelect = 0x200;
 
-// What ShowSaveDialog does with an existing file of the chosen name.
+// Whether ShowSaveDialog asks before an existing file is chosen. Either way the file stays
+// where it is: the caller's new file takes its place only once it is complete.
 enum class SaveChoice {
-    DeleteExisting, // the caller writes a fresh file; the dialog asks before overwriting
-    KeepExisting,   // the file stays; the caller asks its own question for its final name
+    AskBeforeReplacing, // the dialog asks before an existing file may be replaced
+    KeepExisting,       // the caller asks its own question for its final name
 };
 
 // The chosen folder; forComputer and forPrinter have no meaning here.
@@ -34,13 +35,10 @@ QStringList ShowOpenDialogMulti(const QString& title, const QString& filter, QWi
                                 const QString& initialDir);
 
 // The chosen path. An empty initial folder means the program's current folder; a default name
-// with a folder part opens in that folder, one with wildcards gives no name. With
-// DeleteExisting a file of the chosen path is gone on return, except the file protectedPath
-// names (the same file, by device and inode), which is never deleted.
+// with a folder part opens in that folder, one with wildcards gives no name. Nothing is deleted.
 QString ShowSaveDialog(const QString& title, const QString& filter, QWidget* owner,
                        const QString& defaultName, const QString& initialDir,
-                       SaveChoice choice = SaveChoice::DeleteExisting,
-                       const QString& protectedPath = QString());
+                       SaveChoice choice = SaveChoice::AskBeforeReplacing);
 
 // The extension of the filter's first pattern ("IPS files|*.ips" gives "ips",
 // "ROM files|*.md;*.smd" gives "md"); "" when that pattern has no plain extension ("*.*").

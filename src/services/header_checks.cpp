@@ -3,10 +3,14 @@
 #include "cart/header_fields.h"
 #include "cart/rom_layout.h"
 #include "cart/split_set.h"
+#include "platform/file_change_set.h"
+#include "platform/file_system.h"
 #include "platform/text_rules.h"
 #include "platform/user_dialogs.h"
 #include "services/frm_message.h"
 #include "services/settings_store.h"
+
+#include <functional>
 
 namespace quillon::services {
 
@@ -20,6 +24,21 @@ const QString kCartridgeSection = QStringLiteral("Cartridge");
 constexpr qint64 kRomRangePos = 0x1A0 + 1;
 // The intro search reads this many cartridge bytes.
 constexpr qint64 kIntroSearchBytes = 16384;
+
+// Makes a repair of the image at path on a copy of it and then in the file itself, all of it or
+// nothing; a failure is told.
+bool repair(const QString& path, const std::function<bool(BinaryFile&)>& change)
+{
+    platform::FileChangeSet set;
+    BinaryFile* image = set.edit(path);
+    const bool changed = image && change(*image);
+    if (changed && set.commit())
+        return true;
+    platform::MsgBox(
+        platform::writeFailure(path, changed || !image ? set.errorString() : image->errorString()),
+        platform::kMsgCritical);
+    return false;
+}
 
 bool wholeBlocks(qint64 length)
 {
@@ -88,7 +107,7 @@ bool checkVolume(BinaryFile& volume, int v, int count, const QString& type, bool
         if (!agreed)
             return true;
     }
-    return volume.write(1, expected);
+    return repair(volume.path(), [&](BinaryFile& image) { return image.write(1, expected); });
 }
 
 // Opens a volume for writing where it can, else for reading (then it counts as read-only).
@@ -211,9 +230,11 @@ bool CheckRomSizeAgainstHeader(BinaryFile& file, bool readOnly, QWidget* owner)
     if (readOnly)
         return true;
     if (answer == platform::kAnswerYes)
-        return cart::WriteRomBytes(romRangeBytes(s), file, kRomRangePos, type);
+        return repair(file.path(), [&](BinaryFile& image) {
+            return cart::WriteRomBytes(romRangeBytes(s), image, kRomRangePos, type);
+        });
     if (answer == platform::kAnswerNo && q.buttons[1].visible)
-        return file.truncate(cutTo);
+        return repair(file.path(), [&](BinaryFile& image) { return image.truncate(cutTo); });
     return true;
 }
 

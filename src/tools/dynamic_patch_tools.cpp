@@ -58,7 +58,7 @@ QString DynamicPatchTools::selectedFile() const
 void DynamicPatchTools::mnu_patch_Click()
 {
     const QString entry = m_launch.selectedEntry();
-    if (entry.isEmpty())
+    if (entry.isEmpty() || refusesUnheldName(selectedFile()))
         return;
     {
         frmpatch dialog(selectedFile(), entry, &m_launch);
@@ -70,7 +70,7 @@ void DynamicPatchTools::mnu_patch_Click()
 void DynamicPatchTools::mnu_tirapatch_Click()
 {
     const QString entry = m_launch.selectedEntry();
-    if (entry.isEmpty())
+    if (entry.isEmpty() || refusesUnheldName(selectedFile()))
         return;
     const QStringList patches = ListRomPatches(entry);
     if (patches.isEmpty()) {
@@ -99,7 +99,7 @@ void DynamicPatchTools::mnu_tirapatch_Click()
 void DynamicPatchTools::mnu_ips2dyn_Click()
 {
     const QString entry = m_launch.selectedEntry();
-    if (entry.isEmpty())
+    if (entry.isEmpty() || refusesUnheldName(selectedFile()))
         return;
     const QString ipsPath =
         services::ShowOpenDialog(QStringLiteral("Open IPS file"), QStringLiteral("IPS files|*.ips"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/file_system.h"
 #include "platform/user_dialogs.h"
 
 #include <QAction>
@@ -28,6 +29,16 @@ template <typename Step> bool runGuarded(Step&& step)
         platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::kMsgCritical);
         return false;
     }
+}
+
+// A path whose text may stand for another file is refused with its message (style 16): true
+// when refused.
+inline bool refusesUnheldName(const QString& path)
+{
+    if (!platform::textMayMissItsFile(path))
+        return false;
+    platform::MsgBox(platform::unheldNameNotice(path), platform::kMsgCritical);
+    return true;
 }
 
 // Runs owner's handler through runGuarded when the menu item is chosen, or when the menu opens.

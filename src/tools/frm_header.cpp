@@ -6,6 +6,7 @@
 #include "platform/user_dialogs.h"
 #include "services/file_helpers.h"
 #include "tools/form_guard.h"
+#include "tools/header_boxes.h"
 #include "tools/header_writes.h"
 #include "widgets/cmdx.h"
 #include "widgets/dialog_button.h"
@@ -173,59 +174,45 @@ void frmHeader::Form_Load()
     DomesticName->setText(cart::GetGameName(file, 0, true));
     OverName->setText(cart::GetGameName(file, 1, true));
 
-    const QString type = cart::GetRomType(file);
-    if (type == cart::kTypeSplitFirst) {
-        chkSplit->setCheckState(Qt::Checked);
-    } else if (type == cart::kTypeSmd || type == cart::kTypeSplitLater) {
-        chkSplit->setCheckState(Qt::Unchecked);
-    } else {
-        chkSplit->setTristate(true);
-        chkSplit->setCheckState(Qt::PartiallyChecked);
-        chkSplit->setEnabled(false);
-    }
+    showSplitFlagOf(chkSplit, cart::GetRomType(file));
 }
 
 QString frmHeader::countryLetters() const
 {
-    const std::pair<char, const QCheckBox*> boxes[] = {
-        {'J', ChkJapan}, {'U', chkUSA},  {'E', chkEurope}, {'B', chkBrazil},
-        {'A', chkAsia},  {'8', ChkHong}, {'F', chkFrance}};
-    QString letters;
-    for (const auto& [letter, box] : boxes) {
-        if (box->checkState() == Qt::Checked)
-            letters += QLatin1Char(letter);
-    }
-    return letters;
+    return tickedCountryLetters({{'J', ChkJapan},
+                                 {'U', chkUSA},
+                                 {'E', chkEurope},
+                                 {'B', chkBrazil},
+                                 {'A', chkAsia},
+                                 {'8', ChkHong},
+                                 {'F', chkFrance}});
 }
 
 void frmHeader::Command1_Click()
 {
-    BinaryFile file;
-    if (!file.open(selectedFile(), BinaryFile::Mode::ReadWrite))
+    // A file that cannot be written is told before anything else.
+    if (const BinaryFile file(selectedFile(), BinaryFile::Mode::ReadWrite); !file.isOpen())
         failWith(file.errorString());
-    const QString type = cart::GetRomType(file);
 
-    const QString countries = countryLetters();
-    if (countries.size() > kMaxCountryLocks) {
+    HeaderFields fields;
+    fields.countries = countryLetters();
+    if (fields.countries.size() > kMaxCountryLocks) {
         platform::MsgBox(QStringLiteral("You can choose a maximum of three country locks"),
                          platform::kMsgCritical);
         return;
     }
-    auto write = [&](qint64 pos, const QString& text, int width) {
-        if (!writeHeaderText(file, pos, text, width, type))
-            failWith(file.errorString());
-    };
-    write(cart::kCountriesPos, countries, int(cart::kCountriesSize));
     if (Tag(DomesticName) == kTrue)
-        write(cart::kDomesticNamePos, DomesticName->text(), int(cart::kGameNameSize));
+        fields.domestic = DomesticName->text();
     if (Tag(OverName) == kTrue)
-        write(cart::kOverseasNamePos, OverName->text(), int(cart::kGameNameSize));
+        fields.overseas = OverName->text();
     if (Tag(chkSplit) == kTrue) {
         platform::MsgBox(kSplitFlagNotice, platform::kMsgInformation);
-        if (!WriteSplitFlag(file, chkSplit->checkState() == Qt::Checked))
-            failWith(file.errorString());
+        fields.split = chkSplit->checkState() == Qt::Checked;
     }
-    file.close();
+    // Every field reaches the file, or none.
+    QString error;
+    if (!WriteHeaderFields(selectedFile(), fields, &error))
+        failWith(error);
     accept();
 }
 

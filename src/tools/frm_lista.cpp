@@ -22,7 +22,9 @@
 #include "window/launch.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -183,14 +185,27 @@ QString expandList(const QString& script, const std::vector<RomListEntry>& entri
     return text + footer;
 }
 
-bool writeWhole(const QString& path, const QByteArray& bytes)
+// Writes bytes as the whole file path; false with the message that names the system's reason.
+bool writeWhole(const QString& path, const QByteArray& bytes, QString& failure)
 {
     platform::ReplacingFile out(path);
+    QString reason;
     if (!out.open())
-        return false;
-    if (!bytes.isEmpty() && !out.file().write(1, bytes))
-        return false;
-    return out.commit();
+        reason = out.errorString();
+    else if (!bytes.isEmpty() && !out.file().write(1, bytes))
+        reason = out.file().errorString();
+    else if (out.commit())
+        return true;
+    else
+        reason = out.errorString();
+    failure = platform::writeFailure(path, reason);
+    return false;
+}
+
+bool stopsTheList(const services::ZipExtraction& extracted)
+{
+    return extracted.failure == services::ZipFailure::NoSpace ||
+           extracted.failure == services::ZipFailure::WriteFailed;
 }
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -548,8 +563,9 @@ void frmLista::mnu_save_Click()
                                                   QStringLiteral("*.qvr"), QString());
     if (path.isEmpty())
         return;
-    if (!writeWhole(path, scriptFileBytes(scriptText())))
-        MsgBox(QStringLiteral("Could not write ") + path, platform::kMsgCritical);
+    QString failure;
+    if (!writeWhole(path, scriptFileBytes(scriptText()), failure))
+        MsgBox(failure, platform::kMsgCritical);
 }
 
 // ---------------------------------------------------------------- Create and Cancel
@@ -570,6 +586,8 @@ void frmLista::Command2_Click()
         MsgBox(QStringLiteral("Expected: End of list"), platform::kMsgPlain);
         return;
     }
+    if (refusesUnheldNames())
+        return;
     const QString output = services::ShowSaveDialog(QStringLiteral("Select list file"),
                                                     QStringLiteral("Any text file|*.txt;*.html"),
                                                     this, QStringLiteral("romlist.txt"), QString());
@@ -587,8 +605,8 @@ void frmLista::Command2_Click()
     services::ExtractionFolder extraction;
     const auto removeCopies = qScopeGuard([&extraction] { extraction.remove(); });
     QString folder = services::GetCurrentFolder(m_launch.Diret());
+    const QString temp = zipMode ? services::ZipTempFolder() : QString();
     if (zipMode) {
-        const QString temp = services::ZipTempFolder();
         if (temp.isEmpty()) {
             wait.reset();
             MsgBox(services::kNoTempFolderNotice, platform::kMsgCritical);
@@ -610,13 +628,16 @@ void frmLista::Command2_Click()
 
     // The list is not repainted while its selection walks the entries.
     list->setUpdatesEnabled(false);
-    const std::vector<RomListEntry> entries = readEntries(folder, script);
-    const bool written = writeList(output, script, entries);
+    std::vector<RomListEntry> entries;
+    QString failure;
+    const bool written =
+        readEntries(folder, script, temp, entries, failure) &&
+        writeWhole(output, platform::Ansi::fromText(expandList(script, entries)), failure);
     wait.reset();
     if (written)
         MsgBox(QStringLiteral("Rom list created!"), platform::kMsgExclamation);
     else
-        MsgBox(QStringLiteral("Could not write ") + output, platform::kMsgCritical);
+        MsgBox(failure, platform::kMsgCritical);
 
     {
         const QSignalBlocker blocker(list);
@@ -638,30 +659,62 @@ bool frmLista::extractMembers(services::ExtractionFolder& extraction, QString& f
     failure.clear();
     extraction.extractMembers(m_launch.Diret(), members,
                               [&failure](const services::ZipExtraction& extracted) {
-                                  if (extracted.failure == services::ZipFailure::NoSpace ||
-                                      extracted.failure == services::ZipFailure::WriteFailed)
+                                  if (stopsTheList(extracted))
                                       failure = extracted.message;
                                   return failure.isEmpty();
                               });
     return failure.isEmpty();
 }
 
-// The entries of the images of the list, in list order. An entry that cannot be opened counts
-// as no image.
-std::vector<RomListEntry> frmLista::readEntries(const QString& folder, const QString& script)
+// A list holding a name whose text may stand for another file is refused: a row would be
+// read from the other file.
+bool frmLista::refusesUnheldNames() const
+{
+    const QString folder = services::GetCurrentFolder(m_launch.Diret());
+    for (int i = 0; i < m_launch.List1->count(); ++i)
+        if (refusesUnheldName(folder + m_launch.List1->item(i)->text()))
+            return true;
+    return false;
+}
+
+// The entries of the images of the list, in list order. An entry whose file has gone counts as
+// no image; one that is there but cannot be read stops the list. Each row is read from its own
+// file: in a ZIP archive with several members of one name, each later one is extracted into a
+// folder of its own.
+bool frmLista::readEntries(const QString& folder, const QString& script, const QString& zipTemp,
+                           std::vector<RomListEntry>& entries, QString& failure)
 {
     QListWidget* list = m_launch.List1;
     const bool overseasName = mnu_subname[1]->isChecked();
-    std::vector<RomListEntry> entries;
+    QHash<QString, int> seen;
     const QSignalBlocker blocker(list);
     list->clearSelection();
     for (int i = 0; i < list->count(); ++i) {
         list->setCurrentRow(i);
         const QString name = list->item(i)->text();
-        const QString path = folder + name;
-        if (!liesInside(path, folder))
+        const int occurrence = ++seen[name];
+        QString path = folder + name;
+        services::ExtractionFolder own;
+        const auto removeOwn = qScopeGuard([&own] { own.remove(); });
+        if (!zipTemp.isEmpty() && occurrence > 1) {
+            const services::ZipExtraction extracted =
+                own.create(zipTemp) ? own.extractMember(m_launch.Diret(), name, occurrence)
+                                    : services::ZipExtraction{};
+            if (stopsTheList(extracted)) {
+                failure = extracted.message;
+                return false;
+            }
+            path = own.path() + name;
+        }
+        if (!liesInside(path, zipTemp.isEmpty() || occurrence == 1 ? folder : own.path()))
             continue;
         BinaryFile file(path, BinaryFile::Mode::Read);
+        if (!file.isOpen() && QFileInfo::exists(path)) {
+            // A file that is there but cannot be read would leave its row out unseen.
+            failure = QStringLiteral("The file ") + path + QStringLiteral(" cannot be read (") +
+                      file.errorString() + QStringLiteral(")!");
+            return false;
+        }
         if (!file.isOpen())
             continue;
         const QString type = cart::GetRomType(file);
@@ -669,13 +722,7 @@ std::vector<RomListEntry> frmLista::readEntries(const QString& folder, const QSt
             continue;
         entries.push_back(readEntry(file, path, name, type, script, overseasName));
     }
-    return entries;
-}
-
-bool frmLista::writeList(const QString& path, const QString& script,
-                         const std::vector<RomListEntry>& entries)
-{
-    return writeWhole(path, platform::Ansi::fromText(expandList(script, entries)));
+    return true;
 }
 
 } // namespace quillon::tools

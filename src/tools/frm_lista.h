@@ -115,9 +115,11 @@ private:
     // Create, in its steps.
     // False, with failure set, when the disk cannot take a member.
     bool extractMembers(services::ExtractionFolder& extraction, QString& failure);
-    std::vector<RomListEntry> readEntries(const QString& folder, const QString& script);
-    bool writeList(const QString& path, const QString& script,
-                   const std::vector<RomListEntry>& entries);
+    // The entries of the images; a later ZIP member of a name already listed is extracted on its
+    // own into zipTemp. False, with failure set, when the disk cannot take such a member.
+    bool readEntries(const QString& folder, const QString& script, const QString& zipTemp,
+                     std::vector<RomListEntry>& entries, QString& failure);
+    bool refusesUnheldNames() const;
 
     window::Launch& m_launch;
     // The box's lines at the last change and the line breaks between them.

@@ -9,6 +9,7 @@
 #include "platform/binary_file.h"
 #include "platform/user_dialogs.h"
 #include "tools/form_guard.h"
+#include "tools/header_boxes.h"
 #include "tools/header_writes.h"
 
 #include <QCheckBox>
@@ -156,30 +157,20 @@ void frmProp::FillRomTab()
         txtBits->setText(QString::number(cart::GetRomSizeMbits(file, PropPath, type)) +
                          QStringLiteral(" Megabits"));
     });
-    romStep(file, [&] {
-        const QString type = cart::GetRomType(file);
-        if (type == cart::kTypeSplitFirst) {
-            chkSplit->setCheckState(Qt::Checked);
-        } else if (type == cart::kTypeSmd || type == cart::kTypeSplitLater) {
-            chkSplit->setCheckState(Qt::Unchecked);
-        } else {
-            chkSplit->setTristate(true);
-            chkSplit->setCheckState(Qt::PartiallyChecked);
-            chkSplit->setEnabled(false);
-        }
-    });
+    romStep(file, [&] { showSplitFlagOf(chkSplit, cart::GetRomType(file)); });
 }
 
 bool frmProp::applyHeader()
 {
-    const std::pair<char, const QCheckBox*> boxes[] = {
-        {'U', chkUSA},    {'E', chkEuro},   {'J', chkJP},  {'A', chkAsia},
-        {'B', chkBrazil}, {'F', chkFrance}, {'8', chkHong}};
-    QString countries;
-    for (const auto& [letter, box] : boxes)
-        if (box->checkState() == Qt::Checked)
-            countries += QLatin1Char(letter);
-    if (countries.size() > kMaxCountryLocks) {
+    HeaderFields fields;
+    fields.countries = tickedCountryLetters({{'U', chkUSA},
+                                             {'E', chkEuro},
+                                             {'J', chkJP},
+                                             {'A', chkAsia},
+                                             {'B', chkBrazil},
+                                             {'F', chkFrance},
+                                             {'8', chkHong}});
+    if (fields.countries.size() > kMaxCountryLocks) {
         platform::MsgBox(QStringLiteral("You can choose a maximum of three country locks!"),
                          platform::kMsgCritical);
         return false;
@@ -189,22 +180,18 @@ bool frmProp::applyHeader()
         name->setText(name->text().leftJustified(int(cart::kGameNameSize), QLatin1Char(' ')));
     showTextsFromTheirStart();
 
-    BinaryFile file;
-    if (!file.open(PropPath, BinaryFile::Mode::ReadWrite))
+    if (const BinaryFile file(PropPath, BinaryFile::Mode::ReadWrite); !file.isOpen())
         failWith(file.errorString());
-    const QString type = cart::GetRomType(file);
-    auto write = [&](qint64 pos, const QString& text, int width) {
-        if (!writeHeaderText(file, pos, text, width, type))
-            failWith(file.errorString());
-    };
-    write(cart::kCountriesPos, countries, int(cart::kCountriesSize));
-    write(cart::kDomesticNamePos, txtDomestic->text(), int(cart::kGameNameSize));
-    write(cart::kOverseasNamePos, txtOverseas->text(), int(cart::kGameNameSize));
+    fields.domestic = txtDomestic->text();
+    fields.overseas = txtOverseas->text();
     if (splitMark() == kTrue) {
         platform::MsgBox(kSplitFlagNotice, platform::kMsgInformation);
-        if (!WriteSplitFlag(file, chkSplit->checkState() == Qt::Checked))
-            failWith(file.errorString());
+        fields.split = chkSplit->checkState() == Qt::Checked;
     }
+    // Every field reaches the file, or none.
+    QString error;
+    if (!WriteHeaderFields(PropPath, fields, &error))
+        failWith(error);
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The header fields that the header editor and the properties dialog write back.
 namespace quillon::tools {
 
@@ -27,5 +29,20 @@ bool writeHeaderText(platform::BinaryFile& file, qint64 pos, const QString& text
 
 // 0x40 when split, else 0, at the raw file position of the split flag.
 bool WriteSplitFlag(platform::BinaryFile& file, bool split);
+
+// What a header form writes back: the country letters always, each name and the split flag
+// only when given. Names and letters are padded with blanks to their fields' widths.
+struct HeaderFields
+{
+    QString countries;
+    std::optional<QString> domestic;
+    std::optional<QString> overseas;
+    std::optional<bool> split;
+};
+
+// Writes fields into the image at path, through its layout (the split flag raw at its file
+// position): all of them, or none when one fails. The image keeps its names (links) and its
+// other bytes. False with the failure's text in error.
+bool WriteHeaderFields(const QString& path, const HeaderFields& fields, QString* error);
 
 } // namespace quillon::tools

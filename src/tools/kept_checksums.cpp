@@ -2,6 +2,8 @@
 
 #include "cart/rom_layout.h"
 #include "cart/string_helpers.h"
+#include "platform/file_change_set.h"
+#include "platform/file_system.h"
 #include "services/registry_access.h"
 
 namespace quillon::tools {
@@ -50,6 +52,25 @@ bool hasKeptChecksum(const QString& entryName)
 bool writeChecksumField(platform::BinaryFile& file, const QString& type, const QByteArray& bytes)
 {
     return cart::WriteRomBytes(bytes, file, kChecksumPosition, type);
+}
+
+bool WriteChecksum(const QString& path, const QByteArray& bytes, QString* error)
+{
+    platform::FileChangeSet change;
+    platform::BinaryFile* image = change.edit(path);
+    if (!image) {
+        *error = platform::writeFailure(path, change.errorString());
+        return false;
+    }
+    if (!writeChecksumField(*image, cart::GetRomType(*image), bytes)) {
+        *error = platform::writeFailure(path, image->errorString());
+        return false;
+    }
+    if (!change.commit()) {
+        *error = platform::writeFailure(path, change.errorString());
+        return false;
+    }
+    return true;
 }
 
 } // namespace quillon::tools

@@ -36,4 +36,8 @@ bool hasKeptChecksum(const QString& entryName);
 // Writes bytes at the checksum position through the layout of type; empty bytes write nothing.
 bool writeChecksumField(platform::BinaryFile& file, const QString& type, const QByteArray& bytes);
 
+// Writes bytes into the checksum field of the image at path (for a split set its first volume),
+// both bytes or neither, synced. False with the failure's text in error.
+bool WriteChecksum(const QString& path, const QByteArray& bytes, QString* error);
+
 } // namespace quillon::tools

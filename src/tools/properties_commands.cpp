@@ -1,5 +1,6 @@
 #include "tools/properties_commands.h"
 
+#include "services/file_helpers.h"
 #include "tools/form_guard.h"
 #include "tools/frm_header.h"
 #include "tools/frm_prop.h"
@@ -27,7 +28,8 @@ PropertiesCommands& PropertiesCommands::of(window::Launch& launch)
 
 void PropertiesCommands::mnu_header_Click()
 {
-    if (m_launch.selectedEntry().isEmpty())
+    if (m_launch.selectedEntry().isEmpty() ||
+        refusesUnheldName(services::GetCurrentFolder(m_launch.Diret()) + m_launch.selectedEntry()))
         return;
     {
         // A fresh dialog for every opening; it is gone again before the refresh.
@@ -45,6 +47,10 @@ void PropertiesCommands::mnu_infos_Click()
         m_prop->raise();
         m_prop->activateWindow();
     } else {
+        if (refusesUnheldName(m_launch.isZipMode() ? m_launch.Diret()
+                                                   : services::GetCurrentFolder(m_launch.Diret()) +
+                                                         m_launch.selectedEntry()))
+            return;
         auto form = std::make_unique<frmProp>(m_launch);
         form->Form_Load();
         // OK, Cancel and the close box discard it.

@@ -30,16 +30,6 @@ std::array<QString, kTokenCount> tokenValues(const RomListEntry& entry, qint32 c
             standardNumber(total) + QStringLiteral(" Meg")};
 }
 
-// The token that starts at position at of part, or -1.
-int tokenAt(const QString& part, qsizetype at)
-{
-    const QStringList& tokens = listTokens();
-    for (int i = 0; i < kTokenCount; ++i)
-        if (QStringView(part).mid(at).startsWith(tokens[i]))
-            return i;
-    return -1;
-}
-
 } // namespace
 
 const QStringList& listTokens()
@@ -71,27 +61,29 @@ ListScriptParts SplitListScript(const QString& script)
 
 void ExpandListTokens(QString& part, const RomListEntry& entry, qint32 count, qint32 total)
 {
-    // One pass from left to right: each value goes in once and is never searched again, so no
-    // value (or two values side by side) can bring a token back.
-    const std::array<QString, kTokenCount> values = tokenValues(entry, count, total);
-    QString out;
-    qsizetype done = 0;
-    for (qsizetype at = part.indexOf(QLatin1Char('%')); at >= 0;
-         at = part.indexOf(QLatin1Char('%'), at)) {
-        const int token = tokenAt(part, at);
-        if (token < 0) {
-            ++at;
-            continue;
-        }
-        out += QStringView(part).mid(done, at - done);
-        out += values[size_t(token)];
-        at += listTokens()[token].size();
-        done = at;
-    }
-    if (done == 0)
+    if (!part.contains(QLatin1Char('%')))
         return;
-    out += QStringView(part).mid(done);
-    part = out;
+    const std::array<QString, kTokenCount> values = tokenValues(entry, count, total);
+    // Which characters are the script's own (1) and which a value brought in (0). A token is
+    // taken only where both its "%" are the script's: a value never brings a token back, and
+    // every replacement uses up two of the script's "%", so the passes end.
+    QByteArray own(part.size(), 1);
+    const QStringList& tokens = listTokens();
+    for (bool replaced = true; replaced;) {
+        replaced = false;
+        // One pass: the first occurrence of each token in the fixed order.
+        for (int t = 0; t < kTokenCount; ++t) {
+            const qsizetype width = tokens[t].size();
+            qsizetype at = part.indexOf(tokens[t]);
+            while (at >= 0 && !(own.at(at) && own.at(at + width - 1)))
+                at = part.indexOf(tokens[t], at + 1);
+            if (at < 0)
+                continue;
+            part.replace(at, width, values[size_t(t)]);
+            own.replace(at, width, QByteArray(values[size_t(t)].size(), 0));
+            replaced = true;
+        }
+    }
 }
 
 QString standardNumber(qint64 value)

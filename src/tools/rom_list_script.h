@@ -55,8 +55,10 @@ ListScriptParts SplitListScript(const QString& script);
 const QStringList& listTokens();
 
 // Replaces every token of part by its value: entry fields, "%roms%" by count and "%size%" by
-// total (megabits) in the "Standard" number format followed by " Meg". The part is read once
-// from left to right and the text that a value brings in is never searched for tokens.
+// total (megabits) in the "Standard" number format followed by " Meg". In passes: each pass
+// replaces the first occurrence of every token in the fixed order, until a pass finds none. A
+// "%" that a value brings in never starts or ends a token, so no value brings a token back and
+// the passes always end; where no value holds a "%" the text is that of the passes as such.
 void ExpandListTokens(QString& part, const RomListEntry& entry, qint32 count, qint32 total);
 
 // A whole number with thousands separators and two decimals in the user's number settings.

@@ -3,6 +3,9 @@
 
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
+#include "platform/change_journal.h"
+#include "platform/file_ops.h"
+#include "platform/file_system.h"
 #include "platform/text_rules.h"
 #include "platform/user_dialogs.h"
 #include "services/common_dialogs.h"
@@ -29,6 +32,9 @@ RomTools::RomTools(window::Launch& launch)
     : QObject(&launch), diskFreeBytes(services::GetDiskFreeBytes), m_launch(launch)
 {
     setObjectName(QStringLiteral("RomTools"));
+    // The tools attach at the program's start: what a killed run of a tool left half done is
+    // put back now, and its temporary files removed.
+    platform::clearUnfinishedChanges();
     connectItem(launch.mnu_conv, &RomTools::mnu_conv_Click);
     connectItem(launch.mnu_convBIN, &RomTools::mnu_convBIN_Click);
     connectItem(launch.mnu_convSMD, &RomTools::mnu_convSMD_Click);
@@ -118,25 +124,32 @@ bool RomTools::OpenConversionFiles(const QString& extension, BinaryFile& source,
 
     QString targetPath = conversionTargetPath(sourcePath, extension);
     const QString filter = cart::GetFormatName(extension) + QStringLiteral("|*.") + extension;
-    while (services::FileOrDirExists(targetPath, true)) {
+    // A name the user agreed to replace is free: its file stays until the new one takes its
+    // place. The source itself is never replaced.
+    bool agreed = false;
+    while (services::FileOrDirExists(targetPath, true) &&
+           (!agreed || platform::FileOps::sameFile(targetPath, sourcePath))) {
         MsgBox(QStringLiteral("The ROM ") + QFileInfo(targetPath).fileName() +
                    QStringLiteral(" exists! Type another name!"),
                kMsgCritical, QStringLiteral("filename error"));
-        // The source itself is never deleted, whatever is chosen.
-        const QString chosen = services::ShowSaveDialog(
-            QStringLiteral("Choose a ROM filename"), filter, &m_launch, extension, QString(),
-            services::SaveChoice::DeleteExisting, sourcePath);
+        const QString chosen = services::ShowSaveDialog(QStringLiteral("Choose a ROM filename"),
+                                                        filter, &m_launch, extension, QString());
         if (platform::text_rules::Trim(chosen).isEmpty()) {
             source.close();
             return false;
         }
         targetPath = chosen;
+        agreed = true;
+    }
+    if (platform::textMayMissItsFile(targetPath)) {
+        MsgBox(platform::unheldNameNotice(targetPath), kMsgCritical);
+        source.close();
+        return false;
     }
 
     target = std::make_unique<ReplacingFile>(targetPath);
     if (!target->open()) {
-        MsgBox(QStringLiteral("The file ") + targetPath + QStringLiteral(" cannot be created!"),
-               kMsgCritical);
+        MsgBox(platform::writeFailure(targetPath, target->errorString()), kMsgCritical);
         target.reset();
         source.close();
         return false;
@@ -148,7 +161,7 @@ bool RomTools::OpenConversionFiles(const QString& extension, BinaryFile& source,
 // The main window stays disabled until the progress dialog's OK, which is usable from 100 on.
 void RomTools::convertTo(const QString& extension)
 {
-    if (m_launch.selectedEntry().isEmpty())
+    if (m_launch.selectedEntry().isEmpty() || refusesUnheldName(selectedFile()))
         return;
     std::optional<widgets::WaitCursor> hourglass;
     if (extension == kExtMd)
@@ -180,7 +193,7 @@ void RomTools::convertTo(const QString& extension)
     bool ok = ConvertRom(source, type, extension, target->file(), steps, &error);
     if (ok && !target->commit()) {
         ok = false;
-        error = QStringLiteral("The converted file could not be saved.");
+        error = platform::writeFailure(target->targetPath(), target->errorString());
     }
     source.close();
     if (!ok) {

@@ -5,6 +5,7 @@
 #include "platform/user_dialogs.h"
 #include "services/frm_message.h"
 #include "services/frm_porcento.h"
+#include "tools/form_guard.h"
 #include "tools/kept_checksums.h"
 #include "tools/rom_tools.h"
 #include "widgets/wait_cursor.h"
@@ -32,12 +33,15 @@ QString errorOf(const BinaryFile& file, const QString& path)
                        : e;
 }
 
-// Writes the checksum into the header of the file at path (for a split set its first volume).
-void writeChecksum(const QString& path, const QString& type, int checksum)
+// Writes the checksum into the header of the file at path (for a split set its first volume);
+// a failure is told.
+bool writeChecksum(const QString& path, const QByteArray& bytes)
 {
-    BinaryFile file(path, BinaryFile::Mode::ReadWrite);
-    if (!file.isOpen() || !writeChecksumField(file, type, checksumBytes(checksum)))
-        MsgBox(errorOf(file, path), kMsgCritical);
+    QString error;
+    if (WriteChecksum(path, bytes, &error))
+        return true;
+    MsgBox(error, kMsgCritical);
+    return false;
 }
 
 // The main window is disabled from the start of the check to its very end, whatever ends it.
@@ -96,7 +100,7 @@ void RomTools::mnu_tool_Click()
 void RomTools::mnu_crc_Click()
 {
     const QString entry = m_launch.selectedEntry();
-    if (entry.isEmpty())
+    if (entry.isEmpty() || refusesUnheldName(selectedFile()))
         return;
     const QString path = selectedFile();
     DisabledWindow disabled(m_launch);
@@ -143,10 +147,10 @@ void RomTools::mnu_crc_Click()
     case platform::kAnswerCancel: // "&Fix 'n Save"
         if (saveKeptChecksum(entry, stored) != 0)
             MsgBox(kRegistryError, kMsgCritical);
-        writeChecksum(path, type, *computed);
+        writeChecksum(path, checksumBytes(*computed));
         break;
     case platform::kAnswerYes:
-        writeChecksum(path, type, *computed);
+        writeChecksum(path, checksumBytes(*computed));
         break;
     default:
         break;
@@ -155,6 +159,8 @@ void RomTools::mnu_crc_Click()
 
 void RomTools::mnu_getcrc_Click()
 {
+    if (refusesUnheldName(selectedFile()))
+        return;
     if (MsgBox(QStringLiteral("Are you sure you want to restore the old CRC?"),
                platform::kMsgYesNoQuestion) != platform::kAnswerYes)
         return;
@@ -164,17 +170,11 @@ void RomTools::mnu_getcrc_Click()
     if (readKeptChecksum(entry, value) != 0)
         MsgBox(kRegistryError, kMsgCritical);
 
-    // The kept value is given up only once the image can take it back.
-    BinaryFile file;
-    if (!value.isEmpty() && !file.open(path, BinaryFile::Mode::ReadWrite)) {
-        MsgBox(errorOf(file, path), kMsgCritical);
+    // The kept value is given up only once the image holds it again, synced; a value that
+    // could not be read is given up at once, and the image stays as it is.
+    if (!value.isEmpty() && !writeChecksum(path, value))
         return;
-    }
     removeKeptChecksum(entry);
-    if (value.isEmpty())
-        return;
-    if (!writeChecksumField(file, cart::GetRomType(file), value))
-        MsgBox(errorOf(file, path), kMsgCritical);
 }
 
 } // namespace quillon::tools

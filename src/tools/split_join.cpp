@@ -4,6 +4,7 @@
 
 #include "cart/rom_layout.h"
 #include "cart/string_helpers.h"
+#include "platform/file_change_set.h"
 #include "platform/file_system.h"
 
 #include <QFileInfo>
@@ -31,24 +32,9 @@ void setError(QString* error, const QString& text)
 QString readFailure(const QString& path, const QString& reason)
 {
     return QStringLiteral("The file ") + path + QStringLiteral(" cannot be read") +
-           reasonSuffix(reason);
+           (reason.isEmpty() ? QStringLiteral("!")
+                             : QStringLiteral(" (") + reason + QStringLiteral(")!"));
 }
-
-} // namespace
-
-QString reasonSuffix(const QString& reason)
-{
-    return reason.isEmpty() ? QStringLiteral("!")
-                            : QStringLiteral(" (") + reason + QStringLiteral(")!");
-}
-
-QString writeFailure(const QString& path, const QString& reason)
-{
-    return QStringLiteral("The file ") + path + QStringLiteral(" cannot be written") +
-           reasonSuffix(reason);
-}
-
-namespace {
 
 // Appends length bytes of source from 1-based position from to the end of target.
 bool appendRange(const BinaryFile& source, qint64 from, qint64 length, BinaryFile& target,
@@ -147,31 +133,28 @@ SplitPlan planSplit(qint64 sourceLength, qint64 volumeSize)
 int WriteSplitVolumes(const BinaryFile& source, const QString& base, const SplitPlan& plan,
                       QString* error)
 {
-    QStringList written;
-    const auto fail = [&](const QString& text) {
-        setError(error, text);
-        // An incomplete set must not pass for a whole one.
-        for (const QString& path : written)
-            QFile::remove(path);
-        return -1;
-    };
+    // One set of changes: the old volumes give way only once every new one is written.
+    platform::FileChangeSet volumes;
     for (int n = 1; n <= plan.volumeCount(); ++n) {
         const QString path = volumePath(base, n);
-        ReplacingFile volume(path);
-        QString openError;
-        if (!openReplacing(volume, path, &openError))
-            return fail(openError);
-        if (!volume.file().write(1, plan.volumeHeader(n)))
-            return fail(writeFailure(path, volume.file().errorString()));
-        QString copyError;
-        if (!appendRange(source, plan.volumeSourcePos(n), plan.volumeLength(n), volume.file(), path,
-                         &copyError))
-            return fail(copyError);
-        if (!volume.commit())
-            return fail(writeFailure(path, volume.errorString()));
-        written << path;
+        BinaryFile* volume = volumes.replace(path);
+        if (!volume) {
+            setError(error, writeFailure(path, volumes.errorString()));
+            return -1;
+        }
+        if (!volume->write(1, plan.volumeHeader(n))) {
+            setError(error, writeFailure(path, volume->errorString()));
+            return -1;
+        }
+        if (!appendRange(source, plan.volumeSourcePos(n), plan.volumeLength(n), *volume, path,
+                         error))
+            return -1;
     }
-    return int(written.size());
+    if (!volumes.commit()) {
+        setError(error, writeFailure(volumes.failedPath(), volumes.errorString()));
+        return -1;
+    }
+    return plan.volumeCount();
 }
 
 bool isJoinSource(const QString& target, const QString& selected, const QString& base)

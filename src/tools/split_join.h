@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/binary_file.h"
+#include "platform/file_system.h"
 
 #include <QByteArray>
 #include <QString>
@@ -39,10 +40,8 @@ struct SplitPlan
 
 SplitPlan planSplit(qint64 sourceLength, qint64 volumeSize);
 
-// "The file <path> cannot be written!", with the system's reason in brackets before the "!"
-// when there is one: "... cannot be written (No space left on device)!".
-QString writeFailure(const QString& path, const QString& reason);
-QString reasonSuffix(const QString& reason);
+// "The file <path> cannot be written (No space left on device)!".
+using platform::writeFailure;
 // An existing file without its owner's write permission is never replaced, as the system would
 // refuse to delete it: the message that refuses path then, "" when path may be replaced.
 QString replaceRefusal(const QString& path);
@@ -57,8 +56,8 @@ inline QString volumePath(const QString& base, int n)
 }
 
 // Writes the volumes of plan from source, each header and its stretch of data, replacing
-// files of those names. Answers the number written; on a failure error is set, the volumes
-// written so far are deleted again and the answer is -1.
+// files of those names all together once every one is written. Answers the number written; on a
+// failure error is set, every file is as it was and the answer is -1.
 int WriteSplitVolumes(const platform::BinaryFile& source, const QString& base,
                       const SplitPlan& plan, QString* error = nullptr);
 

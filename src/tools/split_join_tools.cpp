@@ -52,7 +52,7 @@ QString SplitJoinTools::selectedFile() const
 
 void SplitJoinTools::mnu_split_Click()
 {
-    if (m_launch.selectedEntry().isEmpty())
+    if (m_launch.selectedEntry().isEmpty() || refusesUnheldName(selectedFile()))
         return;
     // A fresh dialog each time: the size starts at "1 MegaBit" and the result at 0.
     QPointer<frmsplittam> dialog = new frmsplittam(selectedFile(), &m_launch);
@@ -81,7 +81,7 @@ void SplitJoinTools::splitSelected(int megabits)
         MsgBox(QStringLiteral("You just can split ROMs in parts smaller than it."), kMsgCritical);
     } else {
         // Every question is answered before anything is written, so a "No" leaves all files
-        // as they were; the files agreed to are replaced as their volumes are written.
+        // as they were; the files agreed to are replaced together, once every volume is written.
         bool go = true;
         for (int n = 1; go && n <= plan.volumeCount(); ++n) {
             const QString path = volumePath(base, n);
@@ -115,6 +115,8 @@ void SplitJoinTools::splitSelected(int megabits)
 
 void SplitJoinTools::mnu_join_Click()
 {
+    if (refusesUnheldName(selectedFile()))
+        return;
     const QString base =
         splitBaseName(services::GetCurrentFolder(m_launch.Diret()), m_launch.selectedEntry());
     const QString target = joinTargetPath(base);
@@ -168,7 +170,7 @@ void SplitJoinTools::mnu_joinany_Click()
     const QString destination =
         services::ShowSaveDialog(QStringLiteral("Choose a destination file"),
                                  QStringLiteral("All files"), &m_launch, QString(), QString());
-    if (destination.isEmpty())
+    if (destination.isEmpty() || refusesUnheldName(destination))
         return;
 
     // The destination exists, empty, from here on, also when no file is chosen to append.
@@ -187,6 +189,9 @@ void SplitJoinTools::mnu_joinany_Click()
     if (answer.isEmpty())
         return;
     const QStringList files = selectedFilesOf(answer);
+    for (const QString& file : files)
+        if (refusesUnheldName(file))
+            return;
 
     ReplacingFile out(destination);
     QString error;

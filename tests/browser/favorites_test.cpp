@@ -1,5 +1,6 @@
 #include "browser/favorites.h"
 
+#include "platform/file_system.h"
 #include "services/registry_access.h"
 #include "services/settings_store.h"
 #include "services/zip_access.h"
@@ -8,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quillon::browser::test {
 
@@ -179,6 +183,35 @@ TEST_F(FavoritesTest, OnlyTheFirstOfMembersOfOneNameCanBeAFavorite)
     window->List1->setCurrentRow(0);
     window->mnu_addfav->trigger();
     EXPECT_EQ(captions(*window), QStringList{"Dup"});
+}
+
+// A favorite keeps its file by name: a name that is not valid text (game\xff.bin) stands, as
+// text, for its twin (game\xef\xbf\xbd.bin) as well.
+TEST_F(FavoritesTest, ANameThatTextCannotHoldIsNoFavorite)
+{
+    QByteArray image(0x400, '\0');
+    image.replace(0x100, 4, "SEGA");
+    const QByteArray odd = QFile::encodeName(folder.path()) + "/game\xff.bin";
+    const QByteArray twin = QFile::encodeName(folder.path()) + "/game\xef\xbf\xbd.bin";
+    for (const QByteArray& path : {odd, twin}) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, image.constData(), size_t(image.size())), image.size());
+        ::close(fd);
+    }
+    // The folder's own removal reads names as text and would miss the first.
+    const auto remove = qScopeGuard([&] {
+        ::unlink(odd.constData());
+        ::unlink(twin.constData());
+    });
+    auto window = open(folder.path());
+    window->SelectRomByName(QStringLiteral("game\uFFFD.bin"));
+    ASSERT_EQ(window->selectedEntry(), QStringLiteral("game\uFFFD.bin"));
+    dialogs.answerText("Game");
+    window->mnu_addfav->trigger();
+    EXPECT_EQ(dialogs.messageTexts(),
+              QStringList{platform::unheldNameNotice(folder.file("game\uFFFD.bin"))});
+    EXPECT_TRUE(captions(*window).isEmpty());
 }
 
 } // namespace quillon::browser::test

@@ -2,6 +2,7 @@
 
 #include "cart/rom_layout.h"
 #include "platform/file_ops.h"
+#include "platform/file_system.h"
 #include "platform/process_folder.h"
 #include "platform/unzip_fixture.h"
 #include "services/zip_access.h"
@@ -10,6 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillon::browser::test {
 
@@ -99,6 +104,53 @@ TEST_F(FileCommandsTest, CopyOntoTheSourceOrADeclinedTargetChangesNothing)
     dialogs.answer(platform::kAnswerYes);
     window->mnu_copy->trigger();
     EXPECT_EQ(folder.read("backup.smd"), smdImage());
+}
+
+// A name that is not valid text (game\xff.bin) and its twin, whose text is the same
+// (game\xef\xbf\xbd.bin, U+FFFD): neither can be told from the other as text, so the
+// commands refuse both and touch no file.
+TEST_F(FileCommandsTest, NamesThatTextCannotTellApartAreRefused)
+{
+    const QByteArray odd = QFile::encodeName(folder.path()) + "/game\xff.bin";
+    const QByteArray twin = QFile::encodeName(folder.path()) + "/game\xef\xbf\xbd.bin";
+    for (const QByteArray& path : {odd, twin}) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        const QByteArray bytes = binImage(path == odd ? 'o' : 't');
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    // The folder's own removal reads names as text and would miss them.
+    const auto remove = qScopeGuard([&] {
+        ::unlink(odd.constData());
+        ::unlink(twin.constData());
+    });
+    auto window = open({});
+    platform::setShiftKeyProbe([] { return true; });
+    const auto restore = qScopeGuard([] { platform::setShiftKeyProbe({}); });
+    const QString text = QStringLiteral("game\uFFFD.bin");
+    ASSERT_TRUE(listed(*window).contains(text));
+    for (QAction* item :
+         {window->mnu_delete, window->mnu_copy, window->mnu_move, window->mnu_ren}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        select(*window, text);
+        dialogs.messages.clear();
+        dialogs.requests.clear();
+        dialogs.answer(platform::kAnswerYes);
+        dialogs.answerText(folder.file("other"));
+        item->trigger();
+        // Refused before any question or dialog.
+        EXPECT_EQ(dialogs.messageTexts(),
+                  QStringList{platform::unheldNameNotice(folder.file(text))});
+        struct stat st
+        {
+        };
+        EXPECT_EQ(::stat(odd.constData(), &st), 0);
+        EXPECT_EQ(::stat(twin.constData(), &st), 0);
+        EXPECT_EQ(quillon::test::readFile(QFile::decodeName(twin)), binImage('t'));
+        EXPECT_FALSE(QFile::exists(folder.file("other")) ||
+                     QFile::exists(folder.file("other.bin")));
+    }
 }
 
 TEST_F(FileCommandsTest, DeleteSelectsTheEntryAbove)

@@ -66,7 +66,9 @@ TEST(CommonDialogs, OpenPassesItsRequestAndTrims)
               QString("/roms/a.1") + QChar(0) + QChar(0));
 }
 
-TEST(CommonDialogs, SaveStartsInTheCurrentFolderAndDeletesTheChosenFile)
+// The dialog asks before a chosen file may be replaced, and deletes nothing: the file stays
+// until the command's new file takes its place, so a command that fails loses nothing.
+TEST(CommonDialogs, SaveStartsInTheCurrentFolderAndKeepsTheChosenFile)
 {
     TempFolder dir;
     const QString chosen = dir.write("out.ips", "old");
@@ -75,7 +77,7 @@ TEST(CommonDialogs, SaveStartsInTheCurrentFolderAndDeletesTheChosenFile)
     ScriptedUserDialogs ui;
     ui.answerText(chosen);
     EXPECT_EQ(ShowSaveDialog("Save", "IPS files|*.ips", nullptr, "patch.ips", ""), chosen);
-    EXPECT_FALSE(QFile::exists(chosen));
+    EXPECT_EQ(dir.read("out.ips"), QByteArray("old"));
     ASSERT_EQ(ui.requests.size(), 1u);
     EXPECT_EQ(ui.requests[0].file.folder, dir.path());
     EXPECT_EQ(ui.requests[0].file.fileName, "patch.ips");
@@ -86,24 +88,12 @@ TEST(CommonDialogs, SaveStartsInTheCurrentFolderAndDeletesTheChosenFile)
     EXPECT_EQ(ShowSaveDialog("Save", "Lists|*.qvr", nullptr, "*.qvr", "/x"), "");
     EXPECT_EQ(ui.requests[1].file.fileName, ""); // a pattern is no name
     EXPECT_EQ(ui.requests[1].file.folder, "/x");
-}
 
-TEST(CommonDialogs, SaveKeepsTheSourceAndFilesInKeepMode)
-{
-    TempFolder dir;
-    const QString source = dir.write("game.bin", "rom");
-    const QString other = dir.write("backup.smd", "keep");
-    ScriptedUserDialogs ui;
-    ui.answerText(dir.path() + "/./game.bin");
-    ShowSaveDialog("Copy", "BIN|*.bin", nullptr, "game.bin", dir.path(), SaveChoice::DeleteExisting,
-                   source);
-    EXPECT_EQ(dir.read("game.bin"), QByteArray("rom"));
-
-    ui.answerText(other);
+    ui.answerText(chosen);
     EXPECT_EQ(ShowSaveDialog("Copy", "BIN|*.bin", nullptr, "game.bin", dir.path(),
-                             SaveChoice::KeepExisting, source),
-              other);
-    EXPECT_EQ(dir.read("backup.smd"), QByteArray("keep"));
+                             SaveChoice::KeepExisting),
+              chosen);
+    EXPECT_EQ(dir.read("out.ips"), QByteArray("old"));
     EXPECT_FALSE(ui.requests.back().file.confirmOverwrite); // the caller asks for its final name
 }
 

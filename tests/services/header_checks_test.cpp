@@ -1,15 +1,19 @@
 #include "services/header_checks.h"
 
 #include "cart/rom_layout.h"
+#include "platform/change_journal.h"
 #include "platform/user_dialogs.h"
 #include "services/frm_message.h"
 #include "services/settings_store.h"
+#include "support/fault_sweep.h"
 #include "support/test_env.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <vector>
 
 using namespace quillon;
@@ -327,3 +331,106 @@ TEST(RomSizeCheck, ReadOnlyAndIntroTexts)
     }
     EXPECT_EQ(dir.read("l.bin"), plain(4 * kBlock, 0, 2 * kBlock - 1)); // nothing written
 }
+
+// ---------------------------------------------------------------- the file a name refers to
+
+namespace {
+
+// An SMD image whose embedded header is corrupt and whose header states half its size, with a
+// range whose every byte the fix changes (so a fix half written shows).
+QByteArray damagedImage()
+{
+    QByteArray image = interleaved(plain(4 * kBlock, 0x01010101, 0x01010101 + 2 * kBlock - 1));
+    image[1] = 9;
+    return image;
+}
+
+// game.smd in a library folder, reached from the ROM folder through the symlink sym.smd and
+// the hard link hard.smd.
+void makeLinkedImage(const QString& library, const QString& roms)
+{
+    test::writeFile(library + "/game.smd", damagedImage());
+    QFile::remove(roms + "/sym.smd");
+    QFile::link(library + "/game.smd", roms + "/sym.smd");
+    ::link(QFile::encodeName(library + "/game.smd").constData(),
+           QFile::encodeName(roms + "/hard.smd").constData());
+}
+
+// Runs the repair named by which on the image opened through its symlink.
+void repairThroughTheLink(const QString& roms, const QString& which)
+{
+    ScriptedUserDialogs ui;
+    ui.answer(platform::kAnswerYes);
+    ThreeButtons ask;
+    ask.answers = {which == "truncate" ? 7 : 6};
+    BinaryFile file = openRw(roms + "/sym.smd");
+    if (which == "header")
+        services::CheckSmdHeaders(file, "sym.smd", false);
+    else
+        services::CheckRomSizeAgainstHeader(file, false);
+}
+
+} // namespace
+
+// A repair changes the image itself: the symlink stays a symlink and the hard link sees the
+// change too.
+TEST(Repairs, ReachTheFileANameRefersTo)
+{
+    for (const char* which : {"header", "size", "truncate"}) {
+        SCOPED_TRACE(which);
+        TempFolder dir;
+        QDir().mkpath(dir.file("library"));
+        QDir().mkpath(dir.file("roms"));
+        makeLinkedImage(dir.file("library"), dir.file("roms"));
+        repairThroughTheLink(dir.file("roms"), QLatin1String(which));
+        const QByteArray repaired = dir.read("library/game.smd");
+        EXPECT_NE(repaired, damagedImage());
+        EXPECT_TRUE(QFileInfo(dir.file("roms/sym.smd")).isSymLink());
+        EXPECT_EQ(dir.read("roms/hard.smd"), repaired);
+        EXPECT_EQ(QDir(dir.file("roms")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  (QStringList{"hard.smd", "sym.smd"}));
+    }
+}
+
+TEST(RepairChild, DISABLED_RepairsThroughTheLink)
+{
+    if (!test::SweepChild::enter())
+        GTEST_SKIP();
+    ScriptedUserDialogs ui;
+    repairThroughTheLink(test::SweepChild::folder(), qEnvironmentVariable("QUILLON_SWEEP_REPAIR"));
+}
+
+class RepairFaults : public ::testing::TestWithParam<const char*>
+{
+};
+
+// One failing or killing call at a time: the image is damaged or repaired, never in between,
+// once the next start has run.
+TEST_P(RepairFaults, OneFaultLeavesTheImageDamagedOrRepaired)
+{
+    const test::SweepPlace place;
+    const QString library = place.state() + "/../library";
+    const auto prepare = [&] {
+        place.clear();
+        QDir(library).removeRecursively();
+        QDir().mkpath(library);
+        makeLinkedImage(library, place.folder());
+    };
+    prepare();
+    repairThroughTheLink(place.folder(), QLatin1String(GetParam()));
+    const QByteArray repaired = test::readFile(library + "/game.smd");
+    qputenv("QUILLON_SWEEP_REPAIR", GetParam());
+    test::sweepFaults("RepairChild.DISABLED_RepairsThroughTheLink", place,
+                      {"open", "pwrite", "fsync", "rename", "unlink", "ftruncate", "write"},
+                      {"EIO", "KILL"}, prepare, [&](const test::SweepTrial&) {
+                          place.asNextStart([] { platform::clearUnfinishedChanges(); });
+                          const QByteArray now = test::readFile(library + "/game.smd");
+                          EXPECT_TRUE(now == damagedImage() || now == repaired);
+                          EXPECT_EQ(test::readFile(place.file("hard.smd")), now);
+                          EXPECT_EQ(place.names(), (QStringList{"hard.smd", "sym.smd"}));
+                          EXPECT_TRUE(place.records().isEmpty());
+                      });
+    qunsetenv("QUILLON_SWEEP_REPAIR");
+}
+
+INSTANTIATE_TEST_SUITE_P(Repairs, RepairFaults, ::testing::Values("header", "size", "truncate"));

@@ -4,6 +4,7 @@
 #include "platform/user_dialogs.h"
 #include "services/frm_listagem.h"
 #include "services/registry_access.h"
+#include "support/menu_actions.h"
 #include "support/test_env.h"
 #include "tools/dynamic_patches.h"
 #include "tools/frm_patch.h"
@@ -124,7 +125,7 @@ TEST_F(DynamicPatchToolsTest, ImportStoresEveryRecordWithTheBytesItReplaces)
     dialogs.answerText(patch);
     dialogs.answerText("fix");
 
-    emit launch.mnu_ips2dyn->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_ips2dyn"));
 
     ASSERT_GE(dialogs.requests.size(), 2u);
     EXPECT_EQ(dialogs.requests[0].kind, ScriptedUserDialogs::Kind::OpenFile);
@@ -151,14 +152,14 @@ TEST_F(DynamicPatchToolsTest, ImportWithTheDefaultBaseNameAndAnEmptyPatch)
     open("game.bin");
     dialogs.answerText(patch);
     dialogs.answerText(patch); // the default text kept
-    emit launch.mnu_ips2dyn->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_ips2dyn"));
     EXPECT_EQ(storedNames(), QStringList{"game.bin|" + patch + "0"});
 
     clearPatchSection();
     const QString empty = dir.write("empty.ips", "PATCHEOF");
     dialogs.answerText(empty);
     dialogs.answerText("e");
-    emit launch.mnu_ips2dyn->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_ips2dyn"));
     EXPECT_TRUE(storedNames().isEmpty());
     EXPECT_EQ(dialogs.lastMessage(), "Quillon generated 0 dynamic patches from the IPS!");
 }
@@ -168,13 +169,13 @@ TEST_F(DynamicPatchToolsTest, ImportStopsWithoutAFileOrABaseName)
     dir.write("game.bin", QByteArray(32, 'x'));
     const QString patch = dir.write("a.ips", ips({{2, "y"}}));
     open("game.bin");
-    emit launch.mnu_ips2dyn->triggered(); // the file dialog cancelled
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_ips2dyn")); // the file dialog cancelled
     dialogs.answerText(patch);
     dialogs.answerText("   ");
-    emit launch.mnu_ips2dyn->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_ips2dyn"));
     dialogs.answerText(patch);
     dialogs.answerText("");
-    emit launch.mnu_ips2dyn->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_ips2dyn"));
     EXPECT_TRUE(storedNames().isEmpty());
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -186,7 +187,7 @@ TEST_F(DynamicPatchToolsTest, ImportSkipsRecordsPastTheEndOfTheImage)
     open("game.bin");
     dialogs.answerText(patch);
     dialogs.answerText("p");
-    emit launch.mnu_ips2dyn->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_ips2dyn"));
     EXPECT_EQ(storedNames(), QStringList{"game.bin|p1"});
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith("1 record(s)"));
@@ -219,7 +220,7 @@ TEST_F(DynamicPatchToolsTest, ImportRefusesADamagedPatch)
         const QString patch = dir.write("a.ips", c.patch);
         dialogs.answerText(patch);
         dialogs.answerText("p");
-        emit launch.mnu_ips2dyn->triggered();
+        EXPECT_TRUE(test::triggerAction(launch, "mnu_ips2dyn"));
         EXPECT_TRUE(storedNames().isEmpty());
         EXPECT_EQ(dialogs.messageTexts(), QStringList{c.message});
     }
@@ -234,7 +235,7 @@ TEST_F(DynamicPatchToolsTest, ImportExpandsARunLengthRecord)
     open("game.bin");
     dialogs.answerText(patch);
     dialogs.answerText("r");
-    emit launch.mnu_ips2dyn->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_ips2dyn"));
     EXPECT_EQ(stored("game.bin|r0"), QByteArray("4|rrrr|3456"));
 }
 
@@ -245,7 +246,7 @@ TEST_F(DynamicPatchToolsTest, RemovalWithoutPatchesSaysSo)
     dir.write("game.bin", QByteArray(8, 'x'));
     saveDynamicPatch("game.bin2", "x", {});
     open("game.bin");
-    emit launch.mnu_tirapatch->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_tirapatch"));
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"No dynamic patches found"});
     EXPECT_EQ(dialogs.messages[0].style, platform::kMsgExclamation);
     EXPECT_EQ(refreshes, 0);
@@ -280,7 +281,7 @@ TEST_F(DynamicPatchToolsTest, RemovalAsksForTheChosenPatchAndRefreshesOnlyOnYes)
                 click(d.CmdRemove);
             },
             &seen);
-        emit launch.mnu_tirapatch->triggered();
+        EXPECT_TRUE(test::triggerAction(launch, "mnu_tirapatch"));
         EXPECT_TRUE(seen);
         EXPECT_EQ(dialogs.messageTexts(),
                   QStringList{"Are you sure you want to remove 'a' dynamic patch?"});
@@ -296,7 +297,7 @@ TEST_F(DynamicPatchToolsTest, RemovalDoneChangesAndRefreshesNothing)
     saveDynamicPatch("game.bin", "a", {});
     open("game.bin");
     whenShown<services::frmListagem>([](services::frmListagem& d) { click(d.CmdDone); });
-    emit launch.mnu_tirapatch->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_tirapatch"));
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(storedNames(), QStringList{"game.bin|a"});
     EXPECT_EQ(refreshes, 0);
@@ -458,7 +459,7 @@ TEST_F(FrmPatchTest, CommandShowsTheEditorAndRefreshesWhenItCloses)
             EXPECT_FALSE(f.isVisible());
         },
         &seen);
-    emit launch.mnu_patch->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_patch"));
     EXPECT_TRUE(seen);
     EXPECT_EQ(stored("game.bin|one"), QByteArray("3|\xFF|") + image.mid(2, 1));
     EXPECT_EQ(refreshes, 1);

@@ -3,7 +3,9 @@
 #include "cart/image_builders.h"
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
+#include "platform/file_system.h"
 #include "platform/user_dialogs.h"
+#include "support/menu_actions.h"
 #include "support/test_env.h"
 #include "tools/properties_commands.h"
 #include "widgets/cmdx.h"
@@ -297,7 +299,7 @@ TEST_F(FrmHeaderTest, AnSmdFileShorterThanABlockIsLeftAsItIs)
     QTest::keyClicks(form->DomesticName, "NEW NAME");
     emit form->Command1->Click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, cart::kPastEndOfFile);
+    EXPECT_EQ(dialogs.messages[0].text, platform::writeFailure(path, cart::kPastEndOfFile));
     EXPECT_EQ(dialogs.messages[0].style, platform::kMsgCritical);
     EXPECT_TRUE(test::readFile(path) == image);
 }
@@ -320,12 +322,8 @@ TEST_F(FrmHeaderTest, TheCommandOpensTheEditorOnlyForASelectedEntry)
     PropertiesCommands::of(launch);
     EXPECT_EQ(&PropertiesCommands::of(launch), launch.findChild<PropertiesCommands*>());
 
-    launch.setDiret(dir.path()); // empty folder: nothing selected
-    bool opened = false;
-    QTimer::singleShot(0, [&] { opened = QApplication::activeModalWidget() != nullptr; });
-    emit launch.mnu_header->triggered();
-    QApplication::processEvents();
-    EXPECT_FALSE(opened);
+    launch.setDiret(dir.path()); // empty folder: nothing selected, so nothing to choose
+    EXPECT_FALSE(test::triggerAction(launch, "mnu_header"));
 
     const QByteArray image = plainWith("A", "B", "J");
     put("game.bin", image);
@@ -337,7 +335,7 @@ TEST_F(FrmHeaderTest, TheCommandOpensTheEditorOnlyForASelectedEntry)
         form->DomesticName->setText("Through the menu");
         emit form->Command1->Click();
     });
-    emit launch.mnu_header->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_header"));
     EXPECT_EQ(title, "Change header information");
     EXPECT_EQ(field(0x120, 16), "Through the menu");
     EXPECT_TRUE(launch.findChildren<frmHeader*>().isEmpty());

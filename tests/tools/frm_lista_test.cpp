@@ -5,6 +5,7 @@
 #include "platform/user_dialogs.h"
 #include "services/settings_store.h"
 #include "services/zip_access.h"
+#include "support/menu_actions.h"
 #include "support/test_env.h"
 #include "tools/rom_list_generator.h"
 #include "widgets/cmdx.h"
@@ -211,7 +212,10 @@ TEST_F(FrmListaTest, UnwritableListIsReportedAndTheWindowStaysOpen)
     const QString unwritable = target.file("missing/romlist.txt");
     dialogs.answerText(unwritable);
     form.Command2_Click();
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Could not write " + unwritable});
+    // The message names the system's reason.
+    EXPECT_EQ(
+        dialogs.messageTexts(),
+        QStringList{"The file " + unwritable + " cannot be written (No such file or directory)!"});
     EXPECT_EQ(dialogs.messages.back().style, platform::kMsgCritical);
     EXPECT_NE(form.result(), QDialog::Accepted);
     EXPECT_EQ(launch.selectedEntry(), "a.bin");
@@ -278,6 +282,25 @@ TEST_F(FrmListaTest, ZipMembersAreExtractedListedAndRemoved)
               (QStringList{"a.bin", "notes.bin"}));
     EXPECT_EQ(test::readFile(temp.file("a.bin")), mine);
     EXPECT_EQ(test::readFile(temp.file("notes.bin")), QByteArray("my notes"));
+}
+
+// Two members of one name: each row is read from its own member, and every copy goes again.
+TEST_F(FrmListaTest, EachRowOfAZipIsReadFromItsOwnMember)
+{
+    const QString zip = roms.write(
+        "set.zip", test::makeZip({{"game.bin", image(8, "FIRST", "First", false, 0x1111)},
+                                  {"game.bin", image(16, "SECOND", "Second", true, 0x2222)}}));
+    test::TempFolder temp;
+    services::SaveSetting(QStringLiteral("Settings"), QStringLiteral("temp"), temp.path());
+    launch.setDiret(zip);
+    ASSERT_EQ(launch.List1->count(), 2);
+
+    frmLista form(launch);
+    form.setScriptText("-BOL-%file% %namedomestic% %crc% %romsize% %rampresent%;-EOL-");
+    EXPECT_EQ(create(form), "game.bin FIRST 1111 8 Meg No;game.bin SECOND 2222 16 Meg Yes;");
+    EXPECT_TRUE(QDir(temp.path())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
 }
 
 TEST_F(FrmListaTest, AMemberTooLargeForTheTemporaryFolderStopsTheList)
@@ -429,7 +452,7 @@ TEST_F(FrmListaTest, ToolsItemOpensAFreshWindow)
             form->setScriptText("changed");
             form->CmdX1_Click();
         });
-        emit launch.mnu_lista->triggered();
+        EXPECT_TRUE(test::triggerAction(launch, "mnu_lista"));
     }
     EXPECT_EQ(scripts, (QStringList{defaultListScript(), defaultListScript()}));
     EXPECT_TRUE(launch.findChildren<frmLista*>().isEmpty());

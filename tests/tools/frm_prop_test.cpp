@@ -4,6 +4,7 @@
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
 #include "platform/user_dialogs.h"
+#include "support/menu_actions.h"
 #include "support/test_env.h"
 #include "tools/properties_commands.h"
 #include "widgets/picture_box.h"
@@ -13,7 +14,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QPointer>
@@ -23,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace quillon::tools {
 namespace {
@@ -282,6 +287,28 @@ TEST_F(FrmPropTest, ApplyRewritesCountriesInItsOwnOrderAndTheNamesPadded)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// Apply writes into the image itself: reached through a symlink, the link stays one, and a
+// second name of the file (a hard link) shows the new header too.
+TEST_F(FrmPropTest, ApplyChangesTheFileBehindEveryName)
+{
+    QDir().mkpath(dir.file("library"));
+    const QString real = dir.write("library/game.smd", test::smdImage(plainImage("J")));
+    ::link(QFile::encodeName(real).constData(),
+           QFile::encodeName(dir.file("hard.smd")).constData());
+    QFile::link(real, dir.file("sym.smd"));
+    launch.setDiret(dir.path());
+    launch.SelectRomByName("sym.smd");
+    path = dir.file("sym.smd");
+    frmProp& form = opened();
+    form.chkUSA->setCheckState(Qt::Checked);
+    form.Command3_Click();
+    EXPECT_EQ(field(0x1F0, 3), "UJ ");
+    EXPECT_TRUE(QFileInfo(dir.file("sym.smd")).isSymLink());
+    EXPECT_EQ(test::readFile(dir.file("hard.smd")), test::readFile(real));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"hard.smd", "sym.smd"}));
+}
+
 TEST_F(FrmPropTest, NoCountryTickedWritesBlanks)
 {
     put("game.md", test::mdImage(plainImage("J")));
@@ -448,14 +475,14 @@ TEST_F(FrmPropTest, TheCommandKeepsOneDialogOnTheFileItWasOpenedFor)
     dir.write("a.bin", plainImage());
     put("b.bin", plainImage());
     auto& commands = PropertiesCommands::of(launch);
-    emit launch.mnu_infos->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_infos"));
     frmProp* form = commands.propertiesDialog();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->isModal());
 
     launch.SelectRomByName("a.bin");
-    emit launch.mnu_infos->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_infos"));
     EXPECT_EQ(commands.propertiesDialog(), form);
     EXPECT_TRUE(form->PropPath.endsWith("/b.bin"));
     EXPECT_EQ(launch.findChildren<frmProp*>().size(), 1);
@@ -463,7 +490,7 @@ TEST_F(FrmPropTest, TheCommandKeepsOneDialogOnTheFileItWasOpenedFor)
     form->close(); // the close box discards it
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(commands.propertiesDialog(), nullptr);
-    emit launch.mnu_infos->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_infos"));
     ASSERT_NE(commands.propertiesDialog(), nullptr);
     EXPECT_TRUE(commands.propertiesDialog()->PropPath.endsWith("/a.bin"));
     QTest::mouseClick(commands.propertiesDialog()->Command2, Qt::LeftButton);
@@ -477,17 +504,17 @@ TEST_F(FrmPropTest, NoSelectionOrAVanishedFileOpensNoDialog)
     put("b.bin", plainImage());
     auto& commands = PropertiesCommands::of(launch);
     QFile::remove(path);
-    emit launch.mnu_infos->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_infos"));
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"No such file or directory"});
     EXPECT_EQ(dialogs.messages.at(0).style, platform::kMsgCritical);
     EXPECT_EQ(commands.propertiesDialog(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(launch.findChildren<frmProp*>().isEmpty());
 
-    launch.setDiret(dir.path()); // the folder is empty now: nothing selected
+    launch.setDiret(dir.path()); // the folder is empty now: the File menu cannot be opened
     dialogs.messages.clear();
-    emit launch.mnu_infos->triggered();
-    EXPECT_EQ(dialogs.messageTexts(), QStringList{"Is a directory"});
+    EXPECT_FALSE(test::triggerAction(launch, "mnu_infos"));
+    EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(commands.propertiesDialog(), nullptr);
 }
 

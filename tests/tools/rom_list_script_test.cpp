@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace quillon::tools {
 namespace {
 
@@ -91,8 +93,8 @@ TEST_F(RomListScriptTest, PartsWithoutExactTokensStayAsTheyAre)
         EXPECT_EQ(expanded(part, entry), part);
 }
 
-// Each value goes in once and is never searched again: not a token inside it, nor one that it
-// spells together with the next value or the script text beside it.
+// A "%" that a value brings in never starts or ends a token: not a token inside a value, nor
+// one that it spells with the next value or the script text beside it.
 TEST_F(RomListScriptTest, ValuesAreNeverSearchedForTokens)
 {
     const struct
@@ -111,7 +113,8 @@ TEST_F(RomListScriptTest, ValuesAreNeverSearchedForTokens)
         {"tokens that would re-form each other", "%namedomestic%%nameoverseas%%", "%nameoverseas",
          "%%namedomestic", "", "%nameoverseas%%namedomestic%"},
         {"token across a value and the script", "%file%rc%", "", "", "%c", "%crc%"},
-        {"overlapping tokens: the first one wins", "%crc%io%", "", "", "", "BEEFio%"},
+        // "%io%" comes before "%crc%" in the order of the tokens.
+        {"tokens sharing a %: the order of the tokens", "%crc%io%", "", "", "", "%crcJoypad"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,6 +125,63 @@ TEST_F(RomListScriptTest, ValuesAreNeverSearchedForTokens)
         entry.crc = "BEEF";
         entry.io = "Joypad";
         EXPECT_EQ(expanded(c.part, entry), QString::fromUtf8(c.result));
+    }
+}
+
+namespace {
+
+// The passes as the language defines them, written out: each pass replaces the first occurrence
+// of every token in the fixed order, and passes repeat while one replaced anything. Values
+// without "%" make them end.
+QString passesOf(QString part, const QStringList& values)
+{
+    for (bool replaced = true; replaced;) {
+        replaced = false;
+        for (int t = 0; t < listTokens().size(); ++t) {
+            const qsizetype at = part.indexOf(listTokens()[t]);
+            if (at >= 0) {
+                part.replace(at, listTokens()[t].size(), values[t]);
+                replaced = true;
+            }
+        }
+    }
+    return part;
+}
+
+} // namespace
+
+// Parts made of fragments of tokens, so tokens share their "%" and spell each other across the
+// values, and values that are such fragments without a "%": the expansion gives the text of the
+// passes.
+TEST_F(RomListScriptTest, ValuesWithoutPercentGiveTheTextOfThePasses)
+{
+    const QStringList fragments = {"%",    "%%",     "io",  "%io%",  "%io",  "file",  "%file%",
+                                   "%fil", "e%",     "crc", "%crc%", "roms", "%roms", "s%",
+                                   "size", "%size%", "x",   " ",     "%rom", "type%", "name"};
+    const QStringList valueFragments = {"",    "o",   "i", "fil", "e",   "io",
+                                        "crc", "rom", "s", "X",   "type"};
+    std::mt19937 random(20240315);
+    const auto pick = [&random](const QStringList& from) {
+        return from[int(random() % from.size())];
+    };
+    for (int trial = 0; trial < 3000; ++trial) {
+        QString part;
+        for (int n = int(random() % 9); n >= 0; --n)
+            part += pick(fragments);
+        RomListEntry entry;
+        for (QString* field :
+             {&entry.file, &entry.romname, &entry.nameoverseas, &entry.namedomestic, &entry.romsize,
+              &entry.copyright, &entry.countries, &entry.io, &entry.crc, &entry.romtype})
+            *field = pick(valueFragments) + pick(valueFragments);
+        entry.rampresent = random() % 2;
+        const QStringList values = {
+            entry.file,         entry.romname,      entry.rampresent ? "Yes" : "No",
+            entry.nameoverseas, entry.namedomestic, entry.romsize,
+            entry.copyright,    entry.countries,    entry.io,
+            entry.crc,          entry.romtype,      "7",
+            "3.00 Meg"};
+        ASSERT_EQ(expanded(part, entry, 7, 3), passesOf(part, values))
+            << part.toStdString() << " with " << values.join('|').toStdString();
     }
 }
 

@@ -4,9 +4,11 @@
 #include "cart/rom_checksum.h"
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
+#include "platform/change_journal.h"
 #include "platform/user_dialogs.h"
 #include "services/frm_message.h"
 #include "services/frm_porcento.h"
+#include "support/menu_actions.h"
 #include "support/test_env.h"
 #include "tools/kept_checksums.h"
 #include "window/launch.h"
@@ -82,6 +84,26 @@ TEST_F(RomToolsTest, AttachesOnceToAWindow)
     EXPECT_EQ(launch.findChildren<RomTools*>().size(), 1);
 }
 
+// A tool killed while it wrote left its temporary file beside the image; the program's next
+// start removes it.
+TEST_F(RomToolsTest, TheProgramsStartRemovesWhatAKilledToolLeft)
+{
+    const QString temp = dir.write(".game.md.0badf00d.part", "half a conversion");
+    platform::FileChange change;
+    change.target = QFile::encodeName(dir.file("game.md"));
+    change.temp = QFile::encodeName(temp);
+    QDir().mkpath(platform::changesFolder());
+    const QString owner = platform::changesFolder() + "/owner-999999-0badf00d.lock";
+    test::writeFile(owner, {});
+    test::writeFile(platform::changesFolder() + "/set-999999-0badf00d-1.record",
+                    platform::encodeChangeList({platform::ChangeList::Stage::Writing, {change}}));
+
+    window::Launch next;
+    RomTools::of(next);
+    EXPECT_TRUE(folderEntries().isEmpty());
+    EXPECT_FALSE(QFile::exists(owner));
+}
+
 TEST_F(RomToolsTest, ConvertMenuDisablesTheImagesOwnLayout)
 {
     const QByteArray plain = test::plainImage(2 * kBlock);
@@ -97,7 +119,7 @@ TEST_F(RomToolsTest, ConvertMenuDisablesTheImagesOwnLayout)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         open(QString::fromUtf8(c.entry));
-        launch.mnu_conv->aboutToShow();
+        EXPECT_TRUE(test::openMenu(launch, "mnu_conv"));
         EXPECT_EQ(launch.mnu_convBIN->isEnabled(), c.bin);
         EXPECT_EQ(launch.mnu_convSMD->isEnabled(), c.smd);
         EXPECT_EQ(launch.mnu_convMD->isEnabled(), c.md);
@@ -111,7 +133,7 @@ TEST_F(RomToolsTest, ConversionWithNothingSelectedDoesNothing)
     launch.List1->setCurrentRow(-1);
     ASSERT_TRUE(launch.selectedEntry().isEmpty());
     for (QAction* item : {launch.mnu_convBIN, launch.mnu_convSMD, launch.mnu_convMD})
-        emit item->triggered();
+        EXPECT_TRUE(test::triggerAction(launch, item->objectName()));
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(folderEntries(), QStringList{"game.bin"});
     EXPECT_TRUE(launch.picfundo->isEnabled());
@@ -125,7 +147,7 @@ TEST_F(RomToolsTest, ConversionWritesBesideTheSourceAndWaitsForOk)
     dir.write("game.smd", smd);
     open("game.smd");
 
-    emit launch.mnu_convBIN->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_convBIN"));
 
     EXPECT_TRUE(dir.read("game.bin") == plain);
     EXPECT_TRUE(dir.read("game.smd") == smd);
@@ -155,7 +177,7 @@ TEST_F(RomToolsTest, TakenTargetNameAsksForAnotherOne)
     dialogs.answer(platform::kAnswerOk);
     dialogs.answerText(dir.file("other.md"));
 
-    emit launch.mnu_convMD->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_convMD"));
 
     ASSERT_GE(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[0].text, "The ROM game.md exists! Type another name!");
@@ -180,7 +202,7 @@ TEST_F(RomToolsTest, CancelledNameEndsWithoutWriting)
     dialogs.answer(platform::kAnswerOk);
     dialogs.answerText(QStringLiteral("  "));
 
-    emit launch.mnu_convSMD->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_convSMD"));
 
     EXPECT_EQ(folderEntries(), (QStringList{"game.bin", "game.smd"}));
     EXPECT_TRUE(launch.picfundo->isEnabled());
@@ -199,7 +221,7 @@ TEST_F(RomToolsTest, FreeSpaceMustHoldTheSourceAndAHeader)
         return free;
     };
 
-    emit launch.mnu_convSMD->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_convSMD"));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.lastMessage(),
               QStringLiteral("There's not enough disk space in drive ") + askedRoot + "!!!");
@@ -207,7 +229,7 @@ TEST_F(RomToolsTest, FreeSpaceMustHoldTheSourceAndAHeader)
     EXPECT_TRUE(launch.picfundo->isEnabled());
 
     free = plain.size() + 512;
-    emit launch.mnu_convSMD->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_convSMD"));
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dir.read("game.smd") == test::smdImage(plain));
 }
@@ -257,9 +279,9 @@ TEST_F(RomToolsTest, FixAndSaveKeepsTheOldBytesAndRestoreWritesThemBack)
         questions.clear();
         answerThreeButtons(platform::kAnswerCancel);
 
-        launch.mnu_tool->aboutToShow();
+        EXPECT_TRUE(test::openMenu(launch, "mnu_tool"));
         EXPECT_FALSE(launch.mnu_getcrc->isEnabled());
-        emit launch.mnu_crc->triggered();
+        EXPECT_TRUE(test::triggerAction(launch, "mnu_crc"));
 
         ASSERT_EQ(questions.size(), 1u);
         const int storedValue =
@@ -278,15 +300,15 @@ TEST_F(RomToolsTest, FixAndSaveKeepsTheOldBytesAndRestoreWritesThemBack)
         EXPECT_TRUE(launch.picfundo->isEnabled());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-        launch.mnu_tool->aboutToShow();
+        EXPECT_TRUE(test::openMenu(launch, "mnu_tool"));
         EXPECT_TRUE(launch.mnu_getcrc->isEnabled());
         dialogs.answer(platform::kAnswerYes);
-        emit launch.mnu_getcrc->triggered();
+        EXPECT_TRUE(test::triggerAction(launch, "mnu_getcrc"));
         // Blanks come back as two zero bytes.
         EXPECT_TRUE(dir.read(name) ==
                     inLayout(withChecksum(image.plain, checksumBytes(storedValue)), type));
         EXPECT_FALSE(hasKeptChecksum(name));
-        launch.mnu_tool->aboutToShow();
+        EXPECT_TRUE(test::openMenu(launch, "mnu_tool"));
         EXPECT_FALSE(launch.mnu_getcrc->isEnabled());
     }
 }
@@ -299,7 +321,7 @@ TEST_F(RomToolsTest, CorrectChecksumOnlySaysSo)
     open("ok.bin");
     answerThreeButtons(platform::kAnswerYes);
 
-    emit launch.mnu_crc->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_crc"));
 
     EXPECT_TRUE(questions.empty());
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -318,15 +340,15 @@ TEST_F(RomToolsTest, YesFixesWithoutKeepingAndNoLeavesTheFile)
     open("g.bin");
 
     answerThreeButtons(platform::kAnswerNo);
-    emit launch.mnu_crc->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_crc"));
     EXPECT_TRUE(dir.read("g.bin") == image.plain);
 
     answerThreeButtons(0); // closed
-    emit launch.mnu_crc->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_crc"));
     EXPECT_TRUE(dir.read("g.bin") == image.plain);
 
     answerThreeButtons(platform::kAnswerYes);
-    emit launch.mnu_crc->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_crc"));
     EXPECT_TRUE(dir.read("g.bin") == withChecksum(image.plain, checksumBytes(image.correct)));
     EXPECT_FALSE(hasKeptChecksum("g.bin"));
     EXPECT_TRUE(dialogs.messages.empty());
@@ -343,7 +365,7 @@ TEST_F(RomToolsTest, SplitSetIsSummedWholeAndFixedInItsFirstVolume)
     open("set.1");
     answerThreeButtons(platform::kAnswerYes);
 
-    emit launch.mnu_crc->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_crc"));
 
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_TRUE(
@@ -353,14 +375,18 @@ TEST_F(RomToolsTest, SplitSetIsSummedWholeAndFixedInItsFirstVolume)
     EXPECT_TRUE(dir.read("set.2") == second);
 }
 
-TEST_F(RomToolsTest, RestoreWithoutAKeptValueLeavesTheImage)
+// The item is usable while a kept value exists when the Tools menu opens; another program may
+// remove the value before the item is chosen.
+TEST_F(RomToolsTest, RestoreOfAValueGoneMeanwhileLeavesTheImage)
 {
+    keptNames << "none.bin";
     const QByteArray plain = test::plainImage(kBlock);
     dir.write("none.bin", plain);
     open("none.bin");
+    ASSERT_EQ(saveKeptChecksum("none.bin", 0x1234), 0);
     dialogs.answer(platform::kAnswerYes);
 
-    emit launch.mnu_getcrc->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_getcrc", [] { removeKeptChecksum("none.bin"); }));
 
     EXPECT_EQ(dialogs.messageTexts(), (QStringList{"Are you sure you want to restore the old CRC?",
                                                    "Error in system registry! Is it corrupt?"}));
@@ -377,7 +403,7 @@ TEST_F(RomToolsTest, RestoreKeepsTheValueWhenTheImageCannotTakeIt)
     QFile::remove(dir.file("gone.bin"));
     dialogs.answer(platform::kAnswerYes);
 
-    emit launch.mnu_getcrc->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_getcrc"));
 
     EXPECT_EQ(dialogs.messages.size(), 2u);
     EXPECT_TRUE(hasKeptChecksum("gone.bin"));
@@ -393,7 +419,7 @@ TEST_F(RomToolsTest, RestoreAnsweredNoDoesNothing)
     ASSERT_EQ(saveKeptChecksum("g.bin", 0x1234), 0);
     dialogs.answer(platform::kAnswerNo);
 
-    emit launch.mnu_getcrc->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_getcrc"));
 
     EXPECT_TRUE(hasKeptChecksum("g.bin"));
     EXPECT_TRUE(dir.read("g.bin") == plain);
@@ -416,7 +442,7 @@ TEST_F(RomToolsTest, CreateIpsWritesTheDifferences)
     dialogs.answerText(dir.file("game.smd"));
     dialogs.answerText(dir.file("game.ips"));
 
-    emit launch.mnu_criaIPS->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_criaIPS"));
 
     ASSERT_EQ(dialogs.requests.size(), 4u);
     EXPECT_EQ(dialogs.requests[0].file.title, "Open UNchanged file");
@@ -445,7 +471,7 @@ TEST_F(RomToolsTest, CreateIpsOfFilesOfOtherSizesWritesNothing)
     dialogs.answerText(dir.file("b.bin"));
     dialogs.answerText(dir.file("p.ips"));
 
-    emit launch.mnu_criaIPS->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_criaIPS"));
 
     EXPECT_EQ(dialogs.messageTexts(), QStringList{"The size of the files don't match!"});
     EXPECT_EQ(dialogs.messages[0].style, platform::kMsgCritical);
@@ -461,11 +487,11 @@ TEST_F(RomToolsTest, CancelledDialogEndsSilently)
         dialogs.requests.clear();
         for (int i = 0; i < answered; ++i)
             dialogs.answerText(dir.file(i < 2 ? "a.bin" : "p.ips"));
-        emit launch.mnu_criaIPS->triggered();
+        EXPECT_TRUE(test::triggerAction(launch, "mnu_criaIPS"));
         EXPECT_EQ(dialogs.requests.size(), size_t(answered + 1));
     }
     dialogs.answerText(dir.file("a.bin"));
-    emit launch.mnu_aplicaIPS->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_aplicaIPS"));
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_FALSE(QFile::exists(dir.file("p.ips")));
     EXPECT_EQ(dir.read("a.bin"), QByteArray("abcd"));
@@ -493,6 +519,8 @@ TEST_F(RomToolsTest, ApplyIpsPatchesTheChosenFile)
          "patched."},
         {"no header", "PATCX" + records + "EOF", "abcdef", "The file p.ips is not an IPS file!"},
     };
+    // The Tools menu opens while the list holds an entry.
+    dir.write("rom.bin", "abcdef");
     launch.setDiret(dir.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -502,7 +530,7 @@ TEST_F(RomToolsTest, ApplyIpsPatchesTheChosenFile)
         dialogs.answerText(dir.file("p.ips"));
         dialogs.answerText(dir.file("rom.bin"));
 
-        emit launch.mnu_aplicaIPS->triggered();
+        EXPECT_TRUE(test::triggerAction(launch, "mnu_aplicaIPS"));
 
         ASSERT_EQ(dialogs.requests.size(), 3u);
         EXPECT_EQ(dialogs.requests[0].file.title, "Open IPS file");

@@ -4,6 +4,7 @@
 #include "cart/rom_layout.h"
 #include "platform/binary_file.h"
 #include "platform/user_dialogs.h"
+#include "support/menu_actions.h"
 #include "support/test_env.h"
 #include "tools/frm_splittam.h"
 #include "tools/split_join.h"
@@ -95,7 +96,7 @@ TEST_F(SplitJoinToolsTest, SplitWritesTheVolumesAndListsThem)
     dir.write("sonic.smd", image);
     open("sonic.smd");
     answerSize(0);
-    emit launch.mnu_split->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_split"));
 
     EXPECT_EQ(sizeCaption, " Select split size (rom size: 3 Mbit)");
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -119,14 +120,14 @@ TEST_F(SplitJoinToolsTest, SplitRefusesAnImageOfOneVolumeAndCancelDoesNothing)
     dir.write("one.smd", smdOfMbits(2));
     open("one.smd");
     answerSize(1);
-    emit launch.mnu_split->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_split"));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "You just can split ROMs in parts smaller than it.");
     EXPECT_EQ(dialogs.messages[0].style, platform::kMsgCritical);
     EXPECT_FALSE(QFile::exists(dir.file("one.1")));
 
     answerSize(-1);
-    emit launch.mnu_split->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_split"));
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_FALSE(QFile::exists(dir.file("one.1")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -144,7 +145,7 @@ TEST_F(SplitJoinToolsTest, SplitAsksForEveryTakenVolumeBeforeWriting)
     dialogs.answer(platform::kAnswerYes);
     dialogs.answer(platform::kAnswerNo);
     answerSize(0);
-    emit launch.mnu_split->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_split"));
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[0].text,
               "The file '" + dir.file("sonic.1") + "' exists! Overwrite?");
@@ -162,7 +163,7 @@ TEST_F(SplitJoinToolsTest, SplitAsksForEveryTakenVolumeBeforeWriting)
     dialogs.answer(platform::kAnswerYes);
     answerSize(0);
     launch.SelectRomByName("sonic.smd");
-    emit launch.mnu_split->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_split"));
     ASSERT_EQ(dialogs.messages.size(), 3u);
     EXPECT_TRUE(dialogs.messages[1].text.contains("sonic.3"));
     EXPECT_EQ(dialogs.messages[2].text, "The ROM was splitted in 3 files");
@@ -179,7 +180,7 @@ TEST_F(SplitJoinToolsTest, JoinPutsTheSetTogether)
     }
     QFile::remove(source);
     open("sonic.1");
-    emit launch.mnu_join->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_join"));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "3 file(s) joined");
     EXPECT_EQ(dialogs.messages[0].style, platform::kMsgInformation);
@@ -191,7 +192,7 @@ TEST_F(SplitJoinToolsTest, JoinPutsTheSetTogether)
     dialogs.messages.clear();
     dialogs.answer(platform::kAnswerNo);
     launch.SelectRomByName("sonic.1");
-    emit launch.mnu_join->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_join"));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "The file sonic.smd exists! Do you want to delete it?");
     EXPECT_EQ(dialogs.messages[0].style, platform::kMsgYesNoCritical);
@@ -199,7 +200,7 @@ TEST_F(SplitJoinToolsTest, JoinPutsTheSetTogether)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     dialogs.answer(platform::kAnswerYes);
-    emit launch.mnu_join->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_join"));
     EXPECT_TRUE(dir.read("sonic.smd") == image);
 
     // A read-only target is never replaced.
@@ -207,7 +208,7 @@ TEST_F(SplitJoinToolsTest, JoinPutsTheSetTogether)
     QFile::setPermissions(dir.file("sonic.smd"), QFile::ReadOwner);
     dialogs.messages.clear();
     dialogs.answer(platform::kAnswerYes);
-    emit launch.mnu_join->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_join"));
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].text,
               "The file " + dir.file("sonic.smd") + " cannot be written (Permission denied)!");
@@ -259,7 +260,7 @@ TEST_F(SplitJoinToolsTest, JoinNeverEmptiesItsOwnSourceOrWritesAnEmptySet)
         ASSERT_EQ(launch.selectedEntry(), name);
         dialogs.messages.clear();
         dialogs.answer(platform::kAnswerYes);
-        emit launch.mnu_join->triggered();
+        EXPECT_TRUE(test::triggerAction(launch, "mnu_join"));
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].text, "The file game.1 doesn't exist! Nothing was joined.");
         EXPECT_EQ(dialogs.messages[0].style, platform::kMsgCritical);
@@ -273,7 +274,7 @@ TEST_F(SplitJoinToolsTest, JoinNeverEmptiesItsOwnSourceOrWritesAnEmptySet)
     open("game.smd");
     dialogs.messages.clear();
     dialogs.answer(platform::kAnswerYes);
-    emit launch.mnu_join->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_join"));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text,
               "The file game.smd is one of the files to be joined and cannot be replaced!");
@@ -288,7 +289,7 @@ TEST_F(SplitJoinToolsTest, JoinThatCannotWriteKeepsTheOldTargetAndNamesTheReason
     dialogs.answer(platform::kAnswerYes);
     {
         const FileSizeLimit limit(1000);
-        emit launch.mnu_join->triggered();
+        EXPECT_TRUE(test::triggerAction(launch, "mnu_join"));
     }
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].text,
@@ -303,7 +304,7 @@ TEST_F(SplitJoinToolsTest, SplitThatFailsPartWayDeletesTheVolumesItWrote)
     QDir(dir.path()).mkdir("sonic.2"); // volume 2 cannot take its name
     open("sonic.smd");
     answerSize(0);
-    emit launch.mnu_split->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_split"));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text,
               "The file " + dir.file("sonic.2") + " cannot be written (Is a directory)!");
@@ -317,7 +318,7 @@ TEST_F(SplitJoinToolsTest, SplitThatFailsPartWayDeletesTheVolumesItWrote)
     launch.SelectRomByName("sonic.smd");
     {
         const FileSizeLimit limit(512 + kMbit / 2);
-        emit launch.mnu_split->triggered();
+        EXPECT_TRUE(test::triggerAction(launch, "mnu_split"));
     }
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text,
@@ -329,13 +330,14 @@ TEST_F(SplitJoinToolsTest, JoinFilesThatFailsLeavesNoDestinationItMade)
 {
     const QString a = dir.write("a.txt", "alpha");
     const QString b = dir.write("b.txt", "beta");
+    dir.write("game.bin", test::plainImage(kMbit)); // an entry: the Tools menu opens
     launch.setDiret(dir.path());
     const QString destination = dir.file("all.bin");
 
     // A chosen file that has gone.
     dialogs.answerText(destination);
     dialogs.files = QStringList{a, dir.file("gone.txt")};
-    emit launch.mnu_joinany->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_joinany"));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text,
               "The file " + dir.file("gone.txt") + " cannot be read (No such file or directory)!");
@@ -347,12 +349,12 @@ TEST_F(SplitJoinToolsTest, JoinFilesThatFailsLeavesNoDestinationItMade)
     dialogs.files = QStringList{a, b};
     {
         const FileSizeLimit limit(7);
-        emit launch.mnu_joinany->triggered();
+        EXPECT_TRUE(test::triggerAction(launch, "mnu_joinany"));
     }
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text,
               "The file " + destination + " cannot be written (File too large)!");
-    EXPECT_EQ(filesIn(dir.path()), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{"a.txt", "b.txt", "game.bin"}));
 }
 
 TEST_F(SplitJoinToolsTest, JoinFilesAppendsInTheDialogsOrder)
@@ -360,11 +362,12 @@ TEST_F(SplitJoinToolsTest, JoinFilesAppendsInTheDialogsOrder)
     const QString a = dir.write("a.txt", "alpha");
     const QString b = dir.write("b.txt", "beta");
     const QString c = dir.write("c.txt", "gamma");
+    dir.write("game.bin", test::plainImage(kMbit)); // an entry: the Tools menu opens
     launch.setDiret(dir.path());
     const QString destination = dir.file("all.bin");
     dialogs.answerText(destination);
     dialogs.files = QStringList{c, a, b};
-    emit launch.mnu_joinany->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_joinany"));
 
     EXPECT_EQ(dir.read("all.bin"), "gammaalphabeta");
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -376,18 +379,22 @@ TEST_F(SplitJoinToolsTest, JoinFilesAppendsInTheDialogsOrder)
     EXPECT_EQ(dialogs.requests[1].file.folder, dir.path());
     EXPECT_TRUE(listed("all.bin"));
 
-    // A cancelled choice of files leaves an empty destination.
+    // A cancelled choice of files leaves a new destination empty and an existing one as it was:
+    // the dialog never deletes it.
     dialogs.messages.clear();
-    dialogs.answerText(destination);
-    dialogs.files.clear();
-    emit launch.mnu_joinany->triggered();
-    EXPECT_TRUE(QFile::exists(destination));
-    EXPECT_EQ(dir.read("all.bin").size(), 0);
+    for (const char* name : {"all.bin", "new.bin"}) {
+        dialogs.answerText(dir.file(name));
+        dialogs.files.clear();
+        EXPECT_TRUE(test::triggerAction(launch, "mnu_joinany"));
+    }
+    EXPECT_EQ(dir.read("all.bin"), "gammaalphabeta");
+    EXPECT_TRUE(QFile::exists(dir.file("new.bin")));
+    EXPECT_EQ(dir.read("new.bin").size(), 0);
     EXPECT_TRUE(dialogs.messages.empty());
 
     // A cancelled destination does nothing at all.
     dialogs.files = QStringList{a};
-    emit launch.mnu_joinany->triggered();
+    EXPECT_TRUE(test::triggerAction(launch, "mnu_joinany"));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
