@@ -43,10 +43,10 @@ QStorageInfo storageOf(const QString& path)
 }
 
 // The text from the last "." on, "" without one.
-QString extensionKey(const QString& name)
+QStringView extensionKey(QStringView name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot);
+    return dot < 0 ? QStringView() : name.mid(dot);
 }
 
 bool isControlCode(char16_t code)
@@ -156,11 +156,11 @@ bool IsZipArchive(const QString& path)
 void SortByExtension(QStringList& names)
 {
     // Extension first; the name decides between equal extensions.
-    QStringList extensions;
-    extensions.reserve(names.size());
+    cart::KeyColumn extensions;
+    extensions.reserve(std::size_t(names.size()));
     for (const QString& name : names)
-        extensions.append(extensionKey(name));
-    cart::shellSortByKeys(names, {extensions, names});
+        extensions.push_back(extensionKey(name));
+    cart::shellSortByKeys(names, {extensions, cart::KeyColumn(names.cbegin(), names.cend())});
 }
 
 QString ExtractSplitVolumes(const QString& file, const QString& folder, const QString& archive)
