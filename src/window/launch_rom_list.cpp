@@ -62,7 +62,7 @@ void Launch::MontaFile()
 
     if (!IsZipArchive(m_diret)) {
         const QString folder = GetCurrentFolder(m_diret);
-        QStringList names = listFolder(folder, folderPatterns(filter));
+        QStringList names = listFolder(folder, filter);
         // The old entries stay visible while the folder is read.
         List1->clear();
         if (!names.isEmpty()) {
