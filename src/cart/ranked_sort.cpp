@@ -15,8 +15,8 @@ namespace quillon::cart {
 
 namespace {
 
-// Quick sort keys that give nearly the collator's order, as byte strings compared with memcmp.
-// Per column: the letters' weights, a 0 byte, their accents, a 0 byte. An ASCII character
+// Quick sort keys that give nearly the collator's order, as byte strings compared with memcmp:
+// the letters' weights, a 0 byte, their accents, a 0 byte. An ASCII character
 // counts with its weight under the collator (ignored ones left out), an accented letter as its
 // base letter with its marks among the accents, any other character by its code after all of
 // them; so accents count only between otherwise equal keys, as in the collator's order. A key of
@@ -26,18 +26,15 @@ namespace {
 class GuessedKeys
 {
 public:
-    GuessedKeys(const std::vector<KeyColumn>& columns, std::size_t count)
-        : m_weights(nameAsciiWeights())
+    explicit GuessedKeys(const KeyColumn& column) : m_weights(nameAsciiWeights())
     {
         std::size_t chars = 0;
-        for (const KeyColumn& column : columns)
-            for (const QStringView key : column)
-                chars += std::size_t(key.size());
-        m_bytes.reserve(chars + 2 * columns.size() * count);
-        m_end.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            for (const KeyColumn& column : columns)
-                addKey(column[i]);
+        for (const QStringView key : column)
+            chars += std::size_t(key.size());
+        m_bytes.reserve(chars + 2 * column.size());
+        m_end.reserve(column.size());
+        for (const QStringView key : column) {
+            addKey(key);
             m_end.push_back(m_bytes.size());
         }
     }
@@ -204,9 +201,10 @@ void sortGuessed(const GuessedKeys& guessed, std::vector<GuessedItem>::iterator 
 }
 
 // Item indices in the order of the guessed keys.
-std::vector<quint32> guessedOrder(const std::vector<KeyColumn>& columns, std::size_t count)
+std::vector<quint32> guessedOrder(const KeyColumn& column)
 {
-    const GuessedKeys guessed(columns, count);
+    const std::size_t count = column.size();
+    const GuessedKeys guessed(column);
     std::vector<GuessedItem> items(count);
     for (std::size_t i = 0; i < count; ++i)
         items[i] = {0, quint32(i)};
@@ -218,18 +216,10 @@ std::vector<quint32> guessedOrder(const std::vector<KeyColumn>& columns, std::si
     return order;
 }
 
-// The exact three-way order of items a and b: textCompare of each column in turn.
-int compareItems(const std::vector<KeyColumn>& columns, quint32 a, quint32 b)
+// The exact three-way order of two texts under collator (nameCollator()).
+int compareTexts(const QCollator& collator, QStringView a, QStringView b)
 {
-    for (const KeyColumn& column : columns) {
-        const QStringView x = column[a];
-        const QStringView y = column[b];
-        if (x == y)
-            continue;
-        if (const int order = textCompare(x, y); order != 0)
-            return order;
-    }
-    return 0;
+    return a == b ? 0 : collator.compare(a, b);
 }
 
 // Ranks the items in the order of byKey, checking each neighbouring pair with compare (a
@@ -253,35 +243,116 @@ bool rankInOrder(const std::vector<quint32>& byKey, Compare compare, KeyRanks& r
 }
 
 // The exact order: each distinct text becomes its collation key once, and those are sorted.
-void rankByCollationKeys(const std::vector<KeyColumn>& columns, std::vector<quint32>& byKey,
-                         KeyRanks& ranks)
+void rankByCollationKeys(const KeyColumn& column, std::vector<quint32>& byKey, KeyRanks& ranks)
 {
     const QCollator& collator = nameCollator();
-    std::vector<std::vector<QCollatorSortKey>> sortKeys(columns.size());
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        // A column such as the extensions repeats few texts: each gets its key once.
-        QHash<QStringView, std::size_t> seen;
-        sortKeys[c].reserve(columns[c].size());
-        for (const QStringView key : columns[c]) {
-            const auto found = seen.constFind(key);
-            if (found != seen.cend()) {
-                sortKeys[c].push_back(sortKeys[c][*found]);
-                continue;
-            }
-            seen.insert(key, sortKeys[c].size());
-            sortKeys[c].push_back(collator.sortKey(key.toString()));
+    std::vector<QCollatorSortKey> sortKeys;
+    QHash<QStringView, std::size_t> seen;
+    sortKeys.reserve(column.size());
+    for (const QStringView key : column) {
+        const auto found = seen.constFind(key);
+        if (found != seen.cend()) {
+            sortKeys.push_back(sortKeys[*found]);
+            continue;
         }
+        seen.insert(key, sortKeys.size());
+        sortKeys.push_back(collator.sortKey(key.toString()));
     }
-    auto compare = [&sortKeys](quint32 a, quint32 b) {
-        for (const auto& column : sortKeys) {
-            if (const int order = column[a].compare(column[b]); order != 0)
-                return order;
-        }
-        return 0;
-    };
+    auto compare = [&sortKeys](quint32 a, quint32 b) { return sortKeys[a].compare(sortKeys[b]); };
     std::sort(byKey.begin(), byKey.end(),
               [&compare](quint32 a, quint32 b) { return compare(a, b) < 0; });
     rankInOrder(byKey, compare, ranks);
+}
+
+// A column of few distinct texts, such as the extensions, ranked by its distinct texts alone;
+// false, with nothing ranked, when it holds more than a few.
+bool rankFewTexts(const KeyColumn& column, KeyRanks& ranks)
+{
+    const std::size_t n = column.size();
+    const std::size_t most = std::max<std::size_t>(16, n / 64);
+    QHash<QStringView, quint32> ids;
+    std::vector<QStringView> texts;
+    std::vector<quint32> idOf(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto found = ids.constFind(column[i]);
+        if (found == ids.cend()) {
+            if (texts.size() == most)
+                return false;
+            found = ids.insert(column[i], quint32(texts.size()));
+            texts.push_back(column[i]);
+        }
+        idOf[i] = *found;
+    }
+    std::vector<quint32> byText(texts.size());
+    std::iota(byText.begin(), byText.end(), quint32(0));
+    const QCollator& collator = nameCollator();
+    auto compare = [&](quint32 a, quint32 b) { return compareTexts(collator, texts[a], texts[b]); };
+    std::sort(byText.begin(), byText.end(),
+              [&compare](quint32 a, quint32 b) { return compare(a, b) < 0; });
+    KeyRanks textRanks;
+    textRanks.rank.assign(texts.size(), 0);
+    rankInOrder(byText, compare, textRanks);
+    for (std::size_t i = 0; i < n; ++i)
+        ranks.rank[i] = textRanks.rank[idOf[i]];
+    ranks.distinct = textRanks.distinct;
+    return true;
+}
+
+// The ranks of one column.
+KeyRanks rankColumn(const KeyColumn& given)
+{
+    KeyRanks ranks;
+    ranks.rank.assign(given.size(), 0);
+    if (given.empty() || rankFewTexts(given, ranks))
+        return ranks;
+    // The texts end to end, so that the guess and the checks read them in one run, not from
+    // wherever each text lies.
+    TextColumn copy;
+    qsizetype chars = 0;
+    for (const QStringView text : given)
+        chars += text.size();
+    copy.reserve(qsizetype(given.size()), chars);
+    for (const QStringView text : given)
+        copy.append(text);
+    const KeyColumn column = copy.views();
+    // The guessed keys give the order quickly for most texts; when a neighbouring pair
+    // disagrees with the collator, the collation keys decide.
+    std::vector<quint32> byKey = guessedOrder(column);
+    const QCollator& collator = nameCollator();
+    auto compare = [&](quint32 a, quint32 b) {
+        return compareTexts(collator, column[a], column[b]);
+    };
+    if (!rankInOrder(byKey, compare, ranks))
+        rankByCollationKeys(column, byKey, ranks);
+    return ranks;
+}
+
+// The ranks of items ordered by first, then by second between equal ranks of first.
+KeyRanks combineRanks(const KeyRanks& first, const KeyRanks& second)
+{
+    const std::vector<quint32> bySecond = stableOrder(second);
+    KeyRanks firstOfThose;
+    firstOfThose.distinct = first.distinct;
+    firstOfThose.rank.reserve(bySecond.size());
+    for (const quint32 index : bySecond)
+        firstOfThose.rank.push_back(first.rank[index]);
+    KeyRanks combined;
+    combined.rank.assign(bySecond.size(), 0);
+    quint32 rank = 0;
+    bool started = false;
+    quint32 lastFirst = 0;
+    quint32 lastSecond = 0;
+    for (const quint32 at : stableOrder(firstOfThose)) {
+        const quint32 index = bySecond[at];
+        if (started && (first.rank[index] != lastFirst || second.rank[index] != lastSecond))
+            ++rank;
+        started = true;
+        lastFirst = first.rank[index];
+        lastSecond = second.rank[index];
+        combined.rank[index] = rank;
+    }
+    combined.distinct = started ? rank + 1 : 0;
+    return combined;
 }
 
 qsizetype halfGap(qsizetype value)
@@ -318,17 +389,11 @@ void shellSortRanked(std::vector<RankedItem>& items)
 
 KeyRanks rankByKeys(const std::vector<KeyColumn>& columns)
 {
-    KeyRanks ranks;
-    const std::size_t n = columns.empty() ? 0 : columns.front().size();
-    ranks.rank.assign(n, 0);
-    if (n == 0)
-        return ranks;
-    // The guessed keys give the order quickly for most texts; when a neighbouring pair
-    // disagrees with textCompare, the collation keys decide.
-    std::vector<quint32> byKey = guessedOrder(columns, n);
-    auto compare = [&columns](quint32 a, quint32 b) { return compareItems(columns, a, b); };
-    if (!rankInOrder(byKey, compare, ranks))
-        rankByCollationKeys(columns, byKey, ranks);
+    if (columns.empty())
+        return {};
+    KeyRanks ranks = rankColumn(columns.front());
+    for (std::size_t c = 1; c < columns.size(); ++c)
+        ranks = combineRanks(ranks, rankColumn(columns[c]));
     return ranks;
 }
 
@@ -388,27 +453,36 @@ void shellSortByKeys(QStringList& items, const std::vector<QStringList>& keys)
 void TextColumn::reserve(qsizetype texts, qsizetype chars)
 {
     m_end.reserve(std::size_t(texts));
-    m_chars.reserve(std::size_t(chars));
+    if (std::size_t(chars) > m_chars.size())
+        m_chars.resize(std::size_t(chars));
+}
+
+char16_t* TextColumn::room(qsizetype chars)
+{
+    const std::size_t needed = m_used + std::size_t(chars);
+    if (needed > m_chars.size())
+        m_chars.resize(std::max(needed, 2 * m_chars.size()));
+    return m_chars.data() + m_used;
 }
 
 void TextColumn::append(QStringView text)
 {
-    m_chars.insert(m_chars.end(), text.utf16(), text.utf16() + text.size());
-    m_end.push_back(qsizetype(m_chars.size()));
+    std::copy(text.utf16(), text.utf16() + text.size(), room(text.size()));
+    m_used += std::size_t(text.size());
+    m_end.push_back(qsizetype(m_used));
 }
 
 void TextColumn::appendWithout(QStringView text, QChar skipped)
 {
-    const std::size_t start = m_chars.size();
-    m_chars.resize(start + std::size_t(text.size()));
-    char16_t* out = m_chars.data() + start;
+    char16_t* const start = room(text.size());
+    char16_t* out = start;
     const char16_t drop = skipped.unicode();
     const char16_t* in = text.utf16();
     for (qsizetype i = 0; i < text.size(); ++i)
         if (in[i] != drop)
             *out++ = in[i];
-    m_chars.resize(std::size_t(out - m_chars.data()));
-    m_end.push_back(qsizetype(m_chars.size()));
+    m_used += std::size_t(out - start);
+    m_end.push_back(qsizetype(m_used));
 }
 
 KeyColumn TextColumn::views() const

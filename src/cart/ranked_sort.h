@@ -45,7 +45,11 @@ public:
     KeyColumn views() const;
 
 private:
+    // Space for chars more characters after those in use.
+    char16_t* room(qsizetype chars);
+
     std::vector<char16_t> m_chars;
+    std::size_t m_used = 0;
     std::vector<qsizetype> m_end;
 };
 
