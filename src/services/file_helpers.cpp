@@ -42,13 +42,6 @@ QStorageInfo storageOf(const QString& path)
     return probe.isEmpty() ? QStorageInfo() : QStorageInfo(probe);
 }
 
-// The text from the last "." on, "" without one.
-QStringView extensionKey(QStringView name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QStringView() : name.mid(dot);
-}
-
 bool isControlCode(char16_t code)
 {
     return code < 0x20 || code == 0x7F;
@@ -153,13 +146,20 @@ bool IsZipArchive(const QString& path)
     return head == QByteArray(kZipSignature, sizeof kZipSignature);
 }
 
+QStringView extensionSortKey(QStringView name)
+{
+    // The text from the last "." on, "" without one.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QStringView() : name.mid(dot);
+}
+
 void SortByExtension(QStringList& names)
 {
     // Extension first; the name decides between equal extensions.
     cart::KeyColumn extensions;
     extensions.reserve(std::size_t(names.size()));
     for (const QString& name : names)
-        extensions.push_back(extensionKey(name));
+        extensions.push_back(extensionSortKey(name));
     cart::shellSortByKeys(names, {extensions, cart::KeyColumn(names.cbegin(), names.cend())});
 }
 

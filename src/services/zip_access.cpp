@@ -62,6 +62,7 @@ struct MemberList
 {
     QPointer<QListWidget> list;
     std::function<bool()> orderByName;
+    ZipTypeGroups* groups = nullptr;
 };
 
 MemberList& boundList()
@@ -117,12 +118,6 @@ QString unreadableFor(long result, const QString& archive)
     return QString();
 }
 
-// The text after the last "." (all of s without one).
-QString extensionOf(const QString& s)
-{
-    return s.mid(cart::InStrLast(s, QStringLiteral(".")));
-}
-
 template <typename EntryAt>
 int insertPosition(int count, EntryAt entryAt, const QString& name, bool byName)
 {
@@ -133,9 +128,10 @@ int insertPosition(int count, EntryAt entryAt, const QString& name, bool byName)
                 return i;
         return count;
     }
-    const QString ext = extensionOf(name);
+    const QStringView ext = zipTypeExtension(name);
     auto sameExtension = [&](int i) {
-        return QString::compare(extensionOf(entryAt(i)), ext, Qt::CaseInsensitive) == 0;
+        const QString entry = entryAt(i);
+        return zipTypeExtension(entry).compare(ext, Qt::CaseInsensitive) == 0;
     };
     int i = 0;
     while (i < count && !sameExtension(i))
@@ -145,31 +141,56 @@ int insertPosition(int count, EntryAt entryAt, const QString& name, bool byName)
     return i;
 }
 
-// The case-folded extension a member groups by in type order, through a cache of the exact
-// texts: an archive repeats few extensions.
+// The extension groups of type order, numbered in the order of their first member; the
+// case-folded extension is found through a cache of the exact texts, as an archive repeats few.
 class ExtensionGroups
 {
 public:
     int groupOf(const QString& name)
     {
-        const QStringView ext = QStringView(name).mid(cart::InStrLast(name, QStringLiteral(".")));
+        const QStringView ext = zipTypeExtension(name);
         auto exact = m_byText.constFind(ext);
         if (exact != m_byText.cend())
             return *exact;
         const QString folded = ext.toString().toCaseFolded();
         auto found = m_byFolded.constFind(folded);
-        const int group = found != m_byFolded.cend() ? *found : int(m_byFolded.size());
-        if (found == m_byFolded.cend())
+        const int group = found != m_byFolded.cend() ? *found : int(m_folded.size());
+        if (found == m_byFolded.cend()) {
             m_byFolded.insert(folded, group);
+            m_folded.append(folded);
+        }
         m_byText.insert(ext, group);
         return group;
     }
+
+    const QString& folded(int group) const { return m_folded.at(group); }
 
 private:
     // The views point into names that live as long as this object.
     QHash<QStringView, int> m_byText;
     QHash<QString, int> m_byFolded;
+    QStringList m_folded;
 };
+
+// Where the groups of a list in type order lie, read from its rows.
+ZipTypeGroups typeGroupsOf(const QListWidget& list)
+{
+    ZipTypeGroups groups;
+    ExtensionGroups numbering;
+    QStringList texts;
+    texts.reserve(list.count());
+    for (int row = 0; row < list.count(); ++row)
+        texts.append(list.item(row)->text());
+    for (int row = 0; row < list.count(); ++row) {
+        const QString& folded = numbering.folded(numbering.groupOf(texts.at(row)));
+        auto found = groups.find(folded);
+        if (found == groups.end())
+            groups.insert(folded, {row, row + 1});
+        else
+            found->second = row + 1;
+    }
+    return groups;
+}
 
 // The members listed into the bound list during one listing, put in place when it ends. Each
 // goes after every entry that does not sort after it, by name, or by type within the group of
@@ -180,14 +201,21 @@ private:
 class MemberBatch
 {
 public:
-    MemberBatch(QListWidget* list, bool byName) : m_list(list), m_byName(byName) {}
+    MemberBatch(QListWidget* list, bool byName, ZipTypeGroups* groups)
+        : m_list(list), m_byName(byName), m_groups(groups)
+    {
+    }
 
     void add(QString&& name) { m_names.append(std::move(name)); }
 
     void insert()
     {
-        if (!m_list || m_names.isEmpty())
+        if (!m_list)
             return;
+        if (m_names.isEmpty()) {
+            noteGroups();
+            return;
+        }
         const int existing = m_list->count();
         QStringList all;
         all.reserve(existing + m_names.size());
@@ -197,7 +225,22 @@ public:
         const std::vector<quint32> order = stableOrder(all);
         if (!keepsEntriesInOrder(order, existing)) {
             insertOneByOne();
+            noteGroups();
             return;
+        }
+        if (!m_byName && m_groups) {
+            // The rows of each group, from the members' places in the order.
+            m_groups->clear();
+            ExtensionGroups numbering;
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                const QString& folded =
+                    numbering.folded(numbering.groupOf(all.at(qsizetype(order[k]))));
+                auto found = m_groups->find(folded);
+                if (found == m_groups->end())
+                    m_groups->insert(folded, {int(k), int(k) + 1});
+                else
+                    found->second = int(k) + 1;
+            }
         }
         // Runs of consecutive members go in at once; the entries keep their rows.
         for (std::size_t k = 0; k < order.size();) {
@@ -256,6 +299,12 @@ private:
         return true;
     }
 
+    void noteGroups()
+    {
+        if (!m_byName && m_groups)
+            *m_groups = typeGroupsOf(*m_list);
+    }
+
     void insertOneByOne()
     {
         for (const QString& name : std::as_const(m_names)) {
@@ -267,6 +316,7 @@ private:
 
     QListWidget* m_list;
     bool m_byName;
+    ZipTypeGroups* m_groups;
     QStringList m_names;
 };
 
@@ -287,7 +337,7 @@ long runUnzip(const QString& archive, const QStringList& parts, const QString& f
     MemberList& bound = boundList();
     std::optional<MemberBatch> batch;
     if (!extract && addToList && !collectedNames && !collectedMembers && bound.list) {
-        batch.emplace(bound.list, !bound.orderByName || bound.orderByName());
+        batch.emplace(bound.list, !bound.orderByName || bound.orderByName(), bound.groups);
         activeBatch = &*batch;
     }
     currentOccurrences = occurrences;
@@ -544,10 +594,16 @@ void ZipMemberCallback(uint64_t uncompressedSize, uint64_t, uint32_t, uint32_t, 
     list->insertItem(position, text);
 }
 
-void bindZipMemberList(QListWidget* list, std::function<bool()> orderByName)
+void bindZipMemberList(QListWidget* list, std::function<bool()> orderByName, ZipTypeGroups* groups)
 {
     boundList().list = list;
     boundList().orderByName = list ? std::move(orderByName) : std::function<bool()>();
+    boundList().groups = list ? groups : nullptr;
+}
+
+QStringView zipTypeExtension(QStringView name)
+{
+    return name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
 }
 
 int zipInsertPosition(const QStringList& entries, const QString& name, bool byName)

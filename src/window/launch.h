@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/cmdx.h"
+#include "window/rom_listing.h"
 
 #include <QDate>
 #include <QLabel>
@@ -332,6 +333,8 @@ private:
     int menuBarAllowance() const;
 
     QString m_diret;
+    // How the last rebuild laid List1 out; SelectRomByName searches by it.
+    ListLayout m_listLayout;
     QList<QObject*> m_menuControls;
     bool m_shutDown = false;
     bool m_lockResizePending = false;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "services/zip_access.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // How the ROM list is gathered: folder listings by filter, archive members, the orders.
 namespace quillon::window {
@@ -17,5 +21,23 @@ QString zipPatterns(RomFilter filter);
 // patterns "*.bin", "*.smd", "*.md", "*.1" in turn, the names that match it without regard to
 // case, each group in the order the file system gives them.
 QStringList listFolder(const QString& folder, RomFilter filter);
+
+// The order a rebuild put the ROM list in.
+enum class ListOrder { Unknown, FolderByName, FolderByType, ArchiveByName, ArchiveByType };
+
+struct ListLayout
+{
+    ListOrder order = ListOrder::Unknown;
+    // In an archive's type order: where each extension group lies.
+    services::ZipTypeGroups groups;
+};
+
+// The first row, in a list of count entries laid out so, whose entry equals name as its order
+// compares them (textCompare of the name, and in type order of the extension first), -1 when
+// there is none; entryAt(row) is the row's text. A halving, within the name's extension group
+// in an archive's type order. In an unknown order every entry is compared, name and entry with
+// their blanks removed.
+int findInListOrder(const ListLayout& layout, int count, const std::function<QString(int)>& entryAt,
+                    const QString& name);
 
 } // namespace quillon::window
