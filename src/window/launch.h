@@ -203,6 +203,7 @@ public:
 
     QString ShownEntry;
     std::unique_ptr<widgets::clsTrayIcon> TrayIcon;
+    // Hover clearing of the emulator tab strip, every 300 ms while one of its tabs is hot.
     QTimer* Timer1 = nullptr;
 
     // ---- menus ----
