@@ -3,6 +3,7 @@
 
 #include "cart/string_helpers.h"
 #include "platform/file_system.h"
+#include "platform/freed_memory.h"
 #include "platform/user_dialogs.h"
 #include "services/common_dialogs.h"
 #include "services/extraction_folder.h"
@@ -93,6 +94,9 @@ void Launch::MontaFile()
     SelectRomByName(previous);
     CheckSelectionChange();
     txtFiles->setText(QStringLiteral("%1 file(s)").arg(List1->count()));
+    // The rebuild's working copies, and the list view's for its new rows, are freed: their
+    // pages go back to the system.
+    platform::releaseFreedMemory();
     // An archive that cannot be read must not pass for an empty one.
     if (!unreadable.isEmpty())
         MsgBox(unreadable, platform::kMsgCritical);
