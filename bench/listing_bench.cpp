@@ -3,7 +3,8 @@
 // - a folder's list (10,000 and 100,000 files) beside a readdir loop over it;
 // - the name sort of 100,000 names beside a plain sort of their QCollator sort keys;
 // - the memory a listed folder holds at rest, per entry, above the empty window;
-// - the start-up to a painted window with a 100,000-file last folder beside an empty one.
+// - the start-up, as a process of its own, to a painted window with a 100,000-file last folder
+//   beside the same start-up with an empty one.
 // The counter "ratio" is the figure each goal is about (floor_ratio.h).
 #include "app/attach_controllers.h"
 #include "cart/string_helpers.h"
@@ -11,6 +12,7 @@
 #include "platform/user_dialogs.h"
 #include "services/file_helpers.h"
 #include "services/settings_store.h"
+#include "widgets/program_font.h"
 #include "window/launch.h"
 
 #include "floor_ratio.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -30,6 +33,8 @@
 #include <dirent.h>
 #include <malloc.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -252,8 +257,11 @@ Memory memoryNow()
     return m;
 }
 
-// The memory of a shown window whose list holds 100,000 files, above the same window on an
-// empty folder, per listed entry, once the listing is done and its events have run.
+// The memory of a shown window whose list holds the files of a 100,000-file folder, above the
+// same window on an empty folder, per listed entry, once the listing is done and its events
+// have run. Argument: how many rebuilds (F5) follow the first listing. Run it in a process of
+// its own (--benchmark_filter=MemoryAtRest): pages that earlier benchmarks left to the heap
+// would hide what the listing takes.
 void MemoryAtRest(benchmark::State& state)
 {
     const QString folder = folderOf(100000);
@@ -266,6 +274,8 @@ void MemoryAtRest(benchmark::State& state)
         QCoreApplication::processEvents();
         empty = memoryNow();
         window->setDiret(folder);
+        for (int rebuild = 0; rebuild < state.range(0); ++rebuild)
+            window->MontaFile();
         QCoreApplication::processEvents();
         listed = memoryNow();
         entries = window->List1->count();
@@ -274,13 +284,20 @@ void MemoryAtRest(benchmark::State& state)
     state.counters["resident_per_entry"] = (listed.resident - empty.resident) / entries;
     state.counters["heap_per_entry"] = (listed.heap - empty.heap) / entries;
 }
-BENCHMARK(MemoryAtRest)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoryAtRest)->Arg(0)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Seconds of the whole start-up with all controllers, from building the window to its first
-// paint, with the last folder given.
-double startUpSeconds(const QString& lastFolder)
+// The start-up as a process of its own, as the program starts: the application, the window with
+// every controller, its load step, until the ROM list is first painted; the process then ends
+// at once. Run by this program with --start-up-child.
+int startUpChild()
 {
-    quillon::services::SaveSetting(QStringLiteral("Settings"), QStringLiteral("dir0"), lastFolder);
+    int argc = 1;
+    char name[] = "listing_bench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    quillon::platform::initResources();
+    quillon::widgets::applyProgramFont();
+    quillon::platform::ScriptedUserDialogs dialogs;
     struct PaintWatch : QObject
     {
         bool painted = false;
@@ -290,35 +307,51 @@ double startUpSeconds(const QString& lastFolder)
             return false;
         }
     } watch;
-    QElapsedTimer clock;
-    clock.start();
     Launch window;
     [[maybe_unused]] const auto controllers = quillon::app::attachControllers(window);
     window.List1->viewport()->installEventFilter(&watch);
     window.startUp({});
     while (!watch.painted)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::_Exit(0);
+}
+
+// Seconds from starting the process to its end once the list is painted, with lastFolder as
+// the folder the start reopens.
+double startUpSeconds(const QString& lastFolder)
+{
+    quillon::services::SaveSetting(QStringLiteral("Settings"), QStringLiteral("dir0"), lastFolder);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-up-child")});
+    child.waitForFinished(120000);
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-void StartUp(benchmark::State& state)
+// The start-up with a last folder of 100,000 files, beside the same start-up with an empty one.
+void StartUpToPaint(benchmark::State& state)
 {
     const QString folder = folderOf(100000);
     quillon::bench::timeMeasuredAgainstFloor(
         state, [&] { return startUpSeconds(emptyFolder()); },
         [&] { return startUpSeconds(folder); });
 }
-BENCHMARK(StartUp)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartUpToPaint)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--start-up-child") == 0)
+        return startUpChild();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The settings of this run are its own.
+    // The settings of this run are its own; the start-up children share them.
     QTemporaryDir home;
+    const QDir settings(home.path());
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
-        qputenv(name, home.filePath(QLatin1String(name)).toLocal8Bit());
+        qputenv(name, settings.filePath(QLatin1String(name)).toLocal8Bit());
     QApplication app(argc, argv);
     quillon::platform::initResources();
     quillon::platform::ScriptedUserDialogs dialogs;
