@@ -1,7 +1,8 @@
 // The ROM list of big folders and archives, each beside its floor in the same run:
 // - an archive's list (1,000, 10,000 and 100,000 members) beside a libzip walk of it;
 // - a folder's list (10,000 and 100,000 files) beside a readdir loop over it;
-// - the name sort of 100,000 names beside a plain sort of their QCollator sort keys;
+// - the name and type sorts of 100,000 names, under three locales, beside a plain sort of their
+//   QCollator sort keys;
 // - the memory a listed folder holds at rest, per entry, above the empty window;
 // - the start-up, as a process of its own, to a painted window with a 100,000-file last folder
 //   beside the same start-up with an empty one.
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -219,10 +221,18 @@ void sortKeySort(const QStringList& names)
     benchmark::DoNotOptimize(keys.data());
 }
 
-// Argument: 1 for the name sort, 0 for the type sort.
+// Arguments: 1 for the name sort, 0 for the type sort; the default locale: 0 the C locale, 1
+// English, 2 Swedish (a tailored order). A tenth of the names begin with accented letters, so
+// the order follows the locale.
 void ListSort(benchmark::State& state)
 {
-    const QStringList names = folderNames(100000);
+    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::Swedish, QLocale::Sweden)};
+    const QLocale saved;
+    QLocale::setDefault(locales[state.range(1)]);
+    QStringList names = folderNames(100000);
+    for (qsizetype i = 0; i < names.size(); i += 10)
+        names[i].prepend(QStringLiteral("\u00c9\u00f6 "));
     const bool byName = state.range(0) != 0;
     timeAgainstFloor(
         state, [&] { sortKeySort(names); },
@@ -234,8 +244,14 @@ void ListSort(benchmark::State& state)
                 quillon::services::SortByExtension(copy);
             benchmark::DoNotOptimize(copy);
         });
+    QLocale::setDefault(saved);
+    state.SetLabel(locales[state.range(1)].name().toStdString());
 }
-BENCHMARK(ListSort)->Arg(1)->Arg(0)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListSort)
+    ->ArgsProduct({{1, 0}, {0, 1, 2}})
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 // Bytes the process holds: resident pages, and the heap in use.
 struct Memory
