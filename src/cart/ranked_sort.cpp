@@ -83,17 +83,23 @@ private:
     {
         const char16_t* text = key.utf16();
         const qsizetype size = key.size();
+        // The ASCII characters from the start: weights below 0x80, one byte each, at most
+        // size of them and the two 0 bytes.
+        const std::size_t start = m_bytes.size();
+        m_bytes.resize(start + std::size_t(size) + 2);
+        unsigned char* out = m_bytes.data() + start;
         qsizetype i = 0;
-        // Weights below 0x80 take one byte each.
         for (; i < size && text[i] < 0x80; ++i) {
             if (const char16_t w = m_weights[text[i]]; w != 0)
-                put(m_bytes, w);
+                *out++ = static_cast<unsigned char>(w);
         }
         if (i == size) {
-            m_bytes.push_back(0);
-            m_bytes.push_back(0);
+            *out++ = 0;
+            *out++ = 0;
+            m_bytes.resize(std::size_t(out - m_bytes.data()));
             return;
         }
+        m_bytes.resize(std::size_t(out - m_bytes.data()));
         m_accents.clear();
         for (qsizetype k = 0; k < i; ++k)
             if (m_weights[text[k]] != 0)
@@ -298,6 +304,15 @@ bool rankFewTexts(const KeyColumn& column, KeyRanks& ranks)
     return true;
 }
 
+// Whether each text begins where the one before it ends.
+bool endToEnd(const KeyColumn& column)
+{
+    for (std::size_t i = 1; i < column.size(); ++i)
+        if (column[i].utf16() != column[i - 1].utf16() + column[i - 1].size())
+            return false;
+    return true;
+}
+
 // The ranks of one column.
 KeyRanks rankColumn(const KeyColumn& given)
 {
@@ -306,15 +321,19 @@ KeyRanks rankColumn(const KeyColumn& given)
     if (given.empty() || rankFewTexts(given, ranks))
         return ranks;
     // The texts end to end, so that the guess and the checks read them in one run, not from
-    // wherever each text lies.
+    // wherever each text lies; texts that lie so already stay where they are.
     TextColumn copy;
-    qsizetype chars = 0;
-    for (const QStringView text : given)
-        chars += text.size();
-    copy.reserve(qsizetype(given.size()), chars);
-    for (const QStringView text : given)
-        copy.append(text);
-    const KeyColumn column = copy.views();
+    KeyColumn copied;
+    if (!endToEnd(given)) {
+        qsizetype chars = 0;
+        for (const QStringView text : given)
+            chars += text.size();
+        copy.reserve(qsizetype(given.size()), chars);
+        for (const QStringView text : given)
+            copy.append(text);
+        copied = copy.views();
+    }
+    const KeyColumn& column = copied.empty() ? given : copied;
     // The guessed keys give the order quickly for most texts; when a neighbouring pair
     // disagrees with the collator, the collation keys decide.
     std::vector<quint32> byKey = guessedOrder(column);
