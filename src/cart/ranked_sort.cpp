@@ -280,6 +280,11 @@ bool rankFewTexts(const KeyColumn& column, KeyRanks& ranks)
     std::vector<QStringView> texts;
     std::vector<quint32> idOf(n);
     for (std::size_t i = 0; i < n; ++i) {
+        // Neighbouring items often hold one text (a folder's names come grouped by pattern).
+        if (i > 0 && column[i] == column[i - 1]) {
+            idOf[i] = idOf[i - 1];
+            continue;
+        }
         auto found = ids.constFind(column[i]);
         if (found == ids.cend()) {
             if (texts.size() == most)

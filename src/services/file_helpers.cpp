@@ -155,12 +155,21 @@ QStringView extensionSortKey(QStringView name)
 
 void SortByExtension(QStringList& names)
 {
+    // The names end to end in one buffer, so that both keys are read from there in one run.
+    cart::TextColumn copy;
+    qsizetype chars = 0;
+    for (const QString& name : names)
+        chars += name.size();
+    copy.reserve(names.size(), chars);
+    for (const QString& name : names)
+        copy.append(name);
+    const cart::KeyColumn keys = copy.views();
     // Extension first; the name decides between equal extensions.
     cart::KeyColumn extensions;
-    extensions.reserve(std::size_t(names.size()));
-    for (const QString& name : names)
+    extensions.reserve(keys.size());
+    for (const QStringView name : keys)
         extensions.push_back(extensionSortKey(name));
-    cart::shellSortByKeys(names, {extensions, cart::KeyColumn(names.cbegin(), names.cend())});
+    cart::shellSortByKeys(names, {extensions, keys});
 }
 
 QString ExtractSplitVolumes(const QString& file, const QString& folder, const QString& archive)
