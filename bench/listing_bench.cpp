@@ -181,7 +181,7 @@ void ZipRomList(benchmark::State& state)
 BENCHMARK(ZipRomList)
     ->ArgsProduct({{1000, 10000, 100000}, {1, 0}})
     ->UseManualTime()
-    ->Iterations(7)
+    ->Iterations(11)
     ->Unit(benchmark::kMillisecond);
 
 void FolderRomList(benchmark::State& state)
@@ -196,7 +196,7 @@ void FolderRomList(benchmark::State& state)
 BENCHMARK(FolderRomList)
     ->ArgsProduct({{10000, 100000}, {1, 0}})
     ->UseManualTime()
-    ->Iterations(7)
+    ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
 
 QStringList folderNames(int n)
@@ -339,6 +339,14 @@ double startUpSeconds(const QString& lastFolder)
     quillon::services::SaveSetting(QStringLiteral("Settings"), QStringLiteral("dir0"), lastFolder);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // On an X server when one is named for the bench, as the program starts on a desktop.
+    const QString display = qEnvironmentVariable("QUILLON_BENCH_DISPLAY");
+    if (!display.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+        child.setProcessEnvironment(env);
+    }
     QElapsedTimer clock;
     clock.start();
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-up-child")});
@@ -346,13 +354,16 @@ double startUpSeconds(const QString& lastFolder)
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-// The start-up with a last folder of 100,000 files, beside the same start-up with an empty one.
+// The start-up with a last folder of 100,000 files, beside the same start-up with an empty one;
+// on the offscreen platform, or on the X server QUILLON_BENCH_DISPLAY names.
 void StartUpToPaint(benchmark::State& state)
 {
     const QString folder = folderOf(100000);
     quillon::bench::timeMeasuredAgainstFloor(
         state, [&] { return startUpSeconds(emptyFolder()); },
         [&] { return startUpSeconds(folder); });
+    const QString display = qEnvironmentVariable("QUILLON_BENCH_DISPLAY");
+    state.SetLabel(display.isEmpty() ? "offscreen" : ("xcb " + display).toStdString());
 }
 BENCHMARK(StartUpToPaint)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
