@@ -77,8 +77,8 @@ void Launch::MontaFile()
         List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     } else {
         List1->clear();
-        // The members arrive in archive order and the member callback puts each at its place
-        // in the list's order. The list is bound for this listing only.
+        // The members arrive in archive order and go in at their places in the list's order once
+        // the listing ends. The list is bound for this listing only.
         m_listLayout = {byName ? ListOrder::ArchiveByName : ListOrder::ArchiveByType, {}};
         services::bindZipMemberList(
             List1, [byName] { return byName; }, &m_listLayout.groups);
