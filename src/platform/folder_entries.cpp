@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <vector>
 
 namespace quillon::platform {
 
@@ -31,6 +32,27 @@ bool isRegularFile(int folder, const char* name, unsigned char type)
     return ::fstatat(folder, name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
+bool isAscii(QByteArrayView bytes)
+{
+    unsigned char any = 0;
+    for (const char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+// The name as QFile::decodeName reads it, without its copy of the bytes: as UTF-8, the local
+// encoding here, for which ASCII bytes read as Latin-1 do. Empty when the bytes do not survive
+// the trip: the text would name another file, or none.
+QString decodedName(QByteArrayView bytes)
+{
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
+    QString text = QString::fromLocal8Bit(bytes);
+    if (text.contains(QChar::ReplacementCharacter) && QFile::encodeName(text) != bytes)
+        return QString();
+    return text;
+}
+
 } // namespace
 
 bool forEachRegularFile(const QString& folder, const std::function<void(QString&& name)>& take)
@@ -38,6 +60,10 @@ bool forEachRegularFile(const QString& folder, const std::function<void(QString&
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return false;
+    // The names are gathered first and decoded after the folder is read: the system's reading
+    // of the folder goes on undisturbed.
+    QByteArray names;
+    std::vector<qsizetype> ends;
     const int fd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
@@ -47,15 +73,17 @@ bool forEachRegularFile(const QString& folder, const std::function<void(QString&
         if (type != DT_REG &&
             !((type == DT_LNK || type == DT_UNKNOWN) && isRegularFile(fd, name, type)))
             continue;
-        // The decoding of QFile::decodeName, without its copy of the bytes.
-        const QByteArrayView bytes(name, qsizetype(std::strlen(name)));
-        QString text = QString::fromLocal8Bit(bytes);
-        // Bytes that the text cannot hold would name another file, or none.
-        if (text.contains(QChar::ReplacementCharacter) && QFile::encodeName(text) != bytes)
-            continue;
-        take(std::move(text));
+        names.append(name, qsizetype(std::strlen(name)));
+        ends.push_back(names.size());
     }
     ::closedir(dir);
+    qsizetype start = 0;
+    for (const qsizetype end : ends) {
+        const QByteArrayView bytes(names.constData() + start, end - start);
+        start = end;
+        if (QString text = decodedName(bytes); !text.isEmpty())
+            take(std::move(text));
+    }
     return true;
 }
 
