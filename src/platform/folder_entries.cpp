@@ -40,9 +40,9 @@ bool isAscii(QByteArrayView bytes)
     return any < 0x80;
 }
 
-// The name as QFile::decodeName reads it, without its copy of the bytes: as UTF-8, the local
-// encoding here, for which ASCII bytes read as Latin-1 do. Empty when the bytes do not survive
-// the trip: the text would name another file, or none.
+// The name as QFile::decodeName reads it, without its copy of the bytes; ASCII bytes read the
+// same in Latin-1, faster. Empty when the bytes do not survive the trip: the text would name
+// another file, or none.
 QString decodedName(QByteArrayView bytes)
 {
     if (isAscii(bytes))
