@@ -1,14 +1,56 @@
 #pragma once
 
 #include <QStringList>
+#include <QStringView>
 
 #include <vector>
 
 namespace quillon::cart {
 
-// Puts items in the order of the program's Shell sort by their keys: keys[c][i] is the c-th key
-// of item i, compared in turn with textCompare. The result is exactly that sort's, ties
-// included (it is not stable): each item is ranked once and the gap passes run on the ranks.
+// One key per item: the texts the items are ordered by, compared with textCompare.
+using KeyColumn = std::vector<QStringView>;
+
+// The place of each item in the order of its keys (columns compared in turn): rank 0 is the
+// lowest, ranks are dense, and items whose keys compare equal share one.
+struct KeyRanks
+{
+    std::vector<quint32> rank;
+    quint32 distinct = 0;
+};
+
+// Every column holds one key per item; the texts must outlive the call.
+KeyRanks rankByKeys(const std::vector<KeyColumn>& columns);
+
+// Item indices in the order of the program's Shell sort by rank: for each gap, passes that
+// swap items gap apart when the latter ranks lower, until a pass swaps nothing. Equal ranks
+// never swap, so the order among them follows the passes.
+std::vector<quint32> shellOrder(const KeyRanks& ranks);
+
+// Item indices by rank, items of equal rank in their given order.
+std::vector<quint32> stableOrder(const KeyRanks& ranks);
+
+// Puts items in shellOrder by their keys: keys[c][i] is the c-th key of item i.
 void shellSortByKeys(QStringList& items, const std::vector<QStringList>& keys);
+void shellSortByKeys(QStringList& items, const std::vector<KeyColumn>& keys);
+
+// Texts kept end to end in one buffer, for keys made on the way: one allocation for many.
+class TextColumn
+{
+public:
+    void reserve(qsizetype texts, qsizetype chars);
+    void append(QStringView text);
+    // Appends text without the character skipped.
+    void appendWithout(QStringView text, QChar skipped);
+    // Views of every text; valid until the next append.
+    KeyColumn views() const;
+
+private:
+    // Space for chars more characters after those in use.
+    char16_t* room(qsizetype chars);
+
+    std::vector<char16_t> m_chars;
+    std::size_t m_used = 0;
+    std::vector<qsizetype> m_end;
+};
 
 } // namespace quillon::cart

@@ -306,13 +306,22 @@ int textCompare(const QString& a, const QString& b)
     return nameCollator().compare(a, b);
 }
 
+int textCompare(QStringView a, QStringView b)
+{
+    return nameCollator().compare(a, b);
+}
+
 void ShellSortStrings(QStringList& arr)
 {
-    QStringList keys;
-    keys.reserve(arr.size());
+    // The keys, blanks removed, end to end in one buffer.
+    TextColumn keys;
+    qsizetype chars = 0;
     for (const QString& item : arr)
-        keys.append(RemoveChar(item, QLatin1Char(' ')));
-    shellSortByKeys(arr, {keys});
+        chars += item.size();
+    keys.reserve(arr.size(), chars);
+    for (const QString& item : arr)
+        keys.appendWithout(item, QLatin1Char(' '));
+    shellSortByKeys(arr, {keys.views()});
 }
 
 } // namespace quillon::cart

@@ -60,6 +60,7 @@ const std::array<char16_t, 128>& nameAsciiWeights();
 
 // Text order of nameCollator(); negative, 0 or positive.
 int textCompare(const QString& a, const QString& b);
+int textCompare(QStringView a, QStringView b);
 
 // Shell sort in ascending textCompare order of the elements with their blanks removed.
 // Elements with equal keys are never swapped, so the order among them follows the passes.

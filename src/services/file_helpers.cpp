@@ -42,13 +42,6 @@ QStorageInfo storageOf(const QString& path)
     return probe.isEmpty() ? QStorageInfo() : QStorageInfo(probe);
 }
 
-// The text from the last "." on, "" without one.
-QString extensionKey(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot);
-}
-
 bool isControlCode(char16_t code)
 {
     return code < 0x20 || code == 0x7F;
@@ -153,14 +146,30 @@ bool IsZipArchive(const QString& path)
     return head == QByteArray(kZipSignature, sizeof kZipSignature);
 }
 
+QStringView extensionSortKey(QStringView name)
+{
+    // The text from the last "." on, "" without one.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QStringView() : name.mid(dot);
+}
+
 void SortByExtension(QStringList& names)
 {
-    // Extension first; the name decides between equal extensions.
-    QStringList extensions;
-    extensions.reserve(names.size());
+    // The names end to end in one buffer, so that both keys are read from there in one run.
+    cart::TextColumn copy;
+    qsizetype chars = 0;
     for (const QString& name : names)
-        extensions.append(extensionKey(name));
-    cart::shellSortByKeys(names, {extensions, names});
+        chars += name.size();
+    copy.reserve(names.size(), chars);
+    for (const QString& name : names)
+        copy.append(name);
+    const cart::KeyColumn keys = copy.views();
+    // Extension first; the name decides between equal extensions.
+    cart::KeyColumn extensions;
+    extensions.reserve(keys.size());
+    for (const QStringView name : keys)
+        extensions.push_back(extensionSortKey(name));
+    cart::shellSortByKeys(names, {extensions, keys});
 }
 
 QString ExtractSplitVolumes(const QString& file, const QString& folder, const QString& archive)

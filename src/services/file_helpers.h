@@ -40,6 +40,8 @@ bool IsZipArchive(const QString& path);
 // Sorts names by extension (from the last ".", the "." included; "" without one), letter case
 // ignored; names of one extension are put in name order.
 void SortByExtension(QStringList& names);
+// The extension SortByExtension orders by.
+QStringView extensionSortKey(QStringView name);
 
 // Extracts the further volumes of the split set whose first volume is file (base.2, base.3, ...
 // up to base.255) from archive into folder, each under exactly that name, up to the first one

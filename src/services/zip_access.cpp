@@ -1,5 +1,6 @@
 #include "services/zip_access.h"
 
+#include "cart/ranked_sort.h"
 #include "cart/string_helpers.h"
 #include "platform/unzip_library.h"
 #include "platform/user_dialogs.h"
@@ -61,6 +62,7 @@ struct MemberList
 {
     QPointer<QListWidget> list;
     std::function<bool()> orderByName;
+    ZipTypeGroups* groups = nullptr;
 };
 
 MemberList& boundList()
@@ -116,12 +118,6 @@ QString unreadableFor(long result, const QString& archive)
     return QString();
 }
 
-// The text after the last "." (all of s without one).
-QString extensionOf(const QString& s)
-{
-    return s.mid(cart::InStrLast(s, QStringLiteral(".")));
-}
-
 template <typename EntryAt>
 int insertPosition(int count, EntryAt entryAt, const QString& name, bool byName)
 {
@@ -132,9 +128,10 @@ int insertPosition(int count, EntryAt entryAt, const QString& name, bool byName)
                 return i;
         return count;
     }
-    const QString ext = extensionOf(name);
+    const QStringView ext = zipTypeExtension(name);
     auto sameExtension = [&](int i) {
-        return QString::compare(extensionOf(entryAt(i)), ext, Qt::CaseInsensitive) == 0;
+        const QString entry = entryAt(i);
+        return zipTypeExtension(entry).compare(ext, Qt::CaseInsensitive) == 0;
     };
     int i = 0;
     while (i < count && !sameExtension(i))
@@ -144,96 +141,186 @@ int insertPosition(int count, EntryAt entryAt, const QString& name, bool byName)
     return i;
 }
 
-// The bound list's order during one listing. When the list is already in the order that the
-// insertion rule keeps (sorted by name; or contiguous extension groups, sorted inside), the
-// position is found by binary search with the same result as the walk; otherwise by the walk.
-class ListOrder
+// The extension groups of type order, numbered in the order of their first member; the
+// case-folded extension is found through a cache of the exact texts, as an archive repeats few.
+class ExtensionGroups
 {
 public:
-    ListOrder(QListWidget* list, bool byName) : m_list(list), m_byName(byName)
+    int groupOf(const QString& name)
     {
-        QStringList entries;
-        for (int i = 0; i < list->count(); ++i)
-            entries.append(list->item(i)->text());
-        m_usable = byName ? takeSorted(entries) : takeGroups(entries);
+        const QStringView ext = zipTypeExtension(name);
+        auto exact = m_byText.constFind(ext);
+        if (exact != m_byText.cend())
+            return *exact;
+        const QString folded = ext.toString().toCaseFolded();
+        auto found = m_byFolded.constFind(folded);
+        const int group = found != m_byFolded.cend() ? *found : int(m_folded.size());
+        if (found == m_byFolded.cend()) {
+            m_byFolded.insert(folded, group);
+            m_folded.append(folded);
+        }
+        m_byText.insert(ext, group);
+        return group;
     }
 
-    int position(const QString& name)
+    const QString& folded(int group) const { return m_folded.at(group); }
+
+private:
+    // The views point into names that live as long as this object.
+    QHash<QStringView, int> m_byText;
+    QHash<QString, int> m_byFolded;
+    QStringList m_folded;
+};
+
+// Where the groups of a list in type order lie, read from its rows.
+ZipTypeGroups typeGroupsOf(const QListWidget& list)
+{
+    ZipTypeGroups groups;
+    ExtensionGroups numbering;
+    QStringList texts;
+    texts.reserve(list.count());
+    for (int row = 0; row < list.count(); ++row)
+        texts.append(list.item(row)->text());
+    for (int row = 0; row < list.count(); ++row) {
+        const QString& folded = numbering.folded(numbering.groupOf(texts.at(row)));
+        auto found = groups.find(folded);
+        if (found == groups.end())
+            groups.insert(folded, {row, row + 1});
+        else
+            found->second = row + 1;
+    }
+    return groups;
+}
+
+// The members listed into the bound list during one listing, put in place when it ends. Each
+// goes after every entry that does not sort after it, by name, or by type within the group of
+// its extension (groups in the order of their first entry). Into a list already in that order
+// (an empty one above all) this is one stable sort of the entries and then the members, so the
+// order is found once and the members go in as few insertions as there are runs of them;
+// otherwise each member goes in where the walk of the rule puts it.
+class MemberBatch
+{
+public:
+    MemberBatch(QListWidget* list, bool byName, ZipTypeGroups* groups)
+        : m_list(list), m_byName(byName), m_groups(groups)
     {
-        if (!m_usable || m_list->count() != m_count)
-            return insertPosition(
-                m_list->count(), [this](int i) { return m_list->item(i)->text(); }, name, m_byName);
-        ++m_count;
-        if (m_byName)
-            return insertSorted(m_names, name);
-        const QString key = extensionOf(name).toCaseFolded();
-        auto found = m_groupOf.constFind(key);
-        if (found == m_groupOf.constEnd()) {
-            m_groupOf.insert(key, int(m_groups.size()));
-            m_groups.push_back({name});
-            return m_count - 1;
+    }
+
+    void add(QString&& name) { m_names.append(std::move(name)); }
+
+    void insert()
+    {
+        if (!m_list)
+            return;
+        if (m_names.isEmpty()) {
+            noteGroups();
+            return;
         }
-        int start = 0;
-        for (int g = 0; g < *found; ++g)
-            start += int(m_groups[g].size());
-        return start + insertSorted(m_groups[*found], name);
+        const int existing = m_list->count();
+        QStringList all;
+        all.reserve(existing + m_names.size());
+        for (int i = 0; i < existing; ++i)
+            all.append(m_list->item(i)->text());
+        all.append(m_names);
+        const std::vector<quint32> order = stableOrder(all);
+        if (!keepsEntriesInOrder(order, existing)) {
+            insertOneByOne();
+            noteGroups();
+            return;
+        }
+        if (!m_byName && m_groups) {
+            // The rows of each group, from the members' places in the order.
+            m_groups->clear();
+            ExtensionGroups numbering;
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                const QString& folded =
+                    numbering.folded(numbering.groupOf(all.at(qsizetype(order[k]))));
+                auto found = m_groups->find(folded);
+                if (found == m_groups->end())
+                    m_groups->insert(folded, {int(k), int(k) + 1});
+                else
+                    found->second = int(k) + 1;
+            }
+        }
+        // Runs of consecutive members go in at once; the entries keep their rows.
+        for (std::size_t k = 0; k < order.size();) {
+            if (order[k] < quint32(existing)) {
+                ++k;
+                continue;
+            }
+            const int row = int(k);
+            QStringList run;
+            for (; k < order.size() && order[k] >= quint32(existing); ++k)
+                run.append(std::move(all[qsizetype(order[k])]));
+            m_list->insertItems(row, run);
+        }
     }
 
 private:
+    // Indices of all in the insertion rule's order: stable by name, or by extension group and
+    // then name.
+    std::vector<quint32> stableOrder(const QStringList& all) const
+    {
+        const cart::KeyRanks byName = cart::rankByKeys({cart::KeyColumn(all.cbegin(), all.cend())});
+        if (m_byName)
+            return cart::stableOrder(byName);
+        ExtensionGroups groups;
+        cart::KeyRanks byGroup;
+        byGroup.rank.reserve(std::size_t(all.size()));
+        for (const QString& name : all) {
+            const quint32 group = quint32(groups.groupOf(name));
+            byGroup.rank.push_back(group);
+            byGroup.distinct = std::max(byGroup.distinct, group + 1);
+        }
+        // By name, then stably by group: ordered by group and by name inside.
+        const std::vector<quint32> nameOrder = cart::stableOrder(byName);
+        cart::KeyRanks grouped;
+        grouped.distinct = byGroup.distinct;
+        grouped.rank.reserve(nameOrder.size());
+        for (const quint32 index : nameOrder)
+            grouped.rank.push_back(byGroup.rank[index]);
+        std::vector<quint32> order = cart::stableOrder(grouped);
+        for (quint32& at : order)
+            at = nameOrder[at];
+        return order;
+    }
+
+    // Whether the list's own entries stay in their order, so the list was in the rule's order.
+    static bool keepsEntriesInOrder(const std::vector<quint32>& order, int existing)
+    {
+        quint32 next = 0;
+        for (const quint32 index : order) {
+            if (index >= quint32(existing))
+                continue;
+            if (index != next)
+                return false;
+            ++next;
+        }
+        return true;
+    }
+
+    void noteGroups()
+    {
+        if (!m_byName && m_groups)
+            *m_groups = typeGroupsOf(*m_list);
+    }
+
+    void insertOneByOne()
+    {
+        for (const QString& name : std::as_const(m_names)) {
+            const int position = insertPosition(
+                m_list->count(), [this](int i) { return m_list->item(i)->text(); }, name, m_byName);
+            m_list->insertItem(position, name);
+        }
+    }
+
     QListWidget* m_list;
     bool m_byName;
-    bool m_usable = false;
-    int m_count = 0;
+    ZipTypeGroups* m_groups;
     QStringList m_names;
-    std::vector<QStringList> m_groups;
-    QHash<QString, int> m_groupOf;
-
-    static bool sorted(const QStringList& names)
-    {
-        for (qsizetype i = 1; i < names.size(); ++i)
-            if (cart::textCompare(names[i - 1], names[i]) > 0)
-                return false;
-        return true;
-    }
-    // Inserts name after every entry that does not sort after it; answers its index.
-    static int insertSorted(QStringList& names, const QString& name)
-    {
-        const auto at = std::upper_bound(
-            names.begin(), names.end(), name,
-            [](const QString& a, const QString& b) { return cart::textCompare(a, b) < 0; });
-        const int index = int(at - names.begin());
-        names.insert(index, name);
-        return index;
-    }
-    bool takeSorted(const QStringList& entries)
-    {
-        m_names = entries;
-        m_count = int(entries.size());
-        return sorted(entries);
-    }
-    bool takeGroups(const QStringList& entries)
-    {
-        for (const QString& entry : entries) {
-            const QString key = extensionOf(entry).toCaseFolded();
-            const bool continues =
-                !m_groups.empty() && extensionOf(m_groups.back().back()).toCaseFolded() == key;
-            if (!continues) {
-                if (m_groupOf.contains(key))
-                    return false;
-                m_groupOf.insert(key, int(m_groups.size()));
-                m_groups.emplace_back();
-            }
-            m_groups.back().append(entry);
-        }
-        m_count = int(entries.size());
-        for (const QStringList& group : m_groups)
-            if (!sorted(group))
-                return false;
-        return true;
-    }
 };
 
-ListOrder* activeOrder = nullptr;
+MemberBatch* activeBatch = nullptr;
 
 // While set, the occurrences handed to the library with the include list of the current call.
 const std::vector<uint32_t>* currentOccurrences = nullptr;
@@ -248,15 +335,17 @@ long runUnzip(const QString& archive, const QStringList& parts, const QString& f
         return platform::kUnzipNotLoaded;
     excludeList().fill({});
     MemberList& bound = boundList();
-    std::optional<ListOrder> order;
+    std::optional<MemberBatch> batch;
     if (!extract && addToList && !collectedNames && !collectedMembers && bound.list) {
-        order.emplace(bound.list, !bound.orderByName || bound.orderByName());
-        activeOrder = &*order;
+        batch.emplace(bound.list, !bound.orderByName || bound.orderByName(), bound.groups);
+        activeBatch = &*batch;
     }
     currentOccurrences = occurrences;
     const long result = CallUnzipDll(archive, folder, extract ? 0 : 1, long(parts.size()), 0);
     currentOccurrences = nullptr;
-    activeOrder = nullptr;
+    activeBatch = nullptr;
+    if (batch)
+        batch->insert();
     return result;
 }
 
@@ -482,7 +571,7 @@ void ZipMemberCallback(uint64_t uncompressedSize, uint64_t, uint32_t, uint32_t, 
 {
     if (!addToListFlag || !name)
         return;
-    const QString text = QString::fromUtf8(name);
+    QString text = QString::fromUtf8(name);
     if (collectedMembers) {
         collectedMembers->push_back({text, qint64(uncompressedSize), encrypted == 'E'});
         return;
@@ -494,22 +583,27 @@ void ZipMemberCallback(uint64_t uncompressedSize, uint64_t, uint32_t, uint32_t, 
     MemberList& bound = boundList();
     if (!bound.list)
         return;
-    QListWidget* list = bound.list;
-    int position;
-    if (activeOrder) {
-        position = activeOrder->position(text);
-    } else {
-        const bool byName = !bound.orderByName || bound.orderByName();
-        position = insertPosition(
-            list->count(), [list](int i) { return list->item(i)->text(); }, text, byName);
+    if (activeBatch) {
+        activeBatch->add(std::move(text));
+        return;
     }
+    QListWidget* list = bound.list;
+    const bool byName = !bound.orderByName || bound.orderByName();
+    const int position = insertPosition(
+        list->count(), [list](int i) { return list->item(i)->text(); }, text, byName);
     list->insertItem(position, text);
 }
 
-void bindZipMemberList(QListWidget* list, std::function<bool()> orderByName)
+void bindZipMemberList(QListWidget* list, std::function<bool()> orderByName, ZipTypeGroups* groups)
 {
     boundList().list = list;
     boundList().orderByName = list ? std::move(orderByName) : std::function<bool()>();
+    boundList().groups = list ? groups : nullptr;
+}
+
+QStringView zipTypeExtension(QStringView name)
+{
+    return name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
 }
 
 int zipInsertPosition(const QStringList& entries, const QString& name, bool byName)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 class QListWidget;
 
@@ -98,9 +100,19 @@ void ZipMemberCallback(uint64_t uncompressedSize, uint64_t compressedSize, uint3
                        char flag, const char* name, const char* method, uint32_t crc,
                        char encrypted);
 
+// Where the extension groups of a list in type order lie: for each case-folded extension (see
+// zipTypeExtension) its first row and the row after its last.
+using ZipTypeGroups = QHash<QString, std::pair<int, int>>;
+
 // The ROM list that listed members go into, and whether it is ordered by name (else by type);
-// the main window binds its list and its sort menu here. nullptr unbinds.
-void bindZipMemberList(QListWidget* list, std::function<bool()> orderByName);
+// the main window binds its list and its sort menu here. nullptr unbinds. In type order, groups
+// when given receives where the list's groups lie after each listing into it.
+void bindZipMemberList(QListWidget* list, std::function<bool()> orderByName,
+                       ZipTypeGroups* groups = nullptr);
+
+// The extension a member is grouped by in type order: the text after its last "." (all of the
+// name without one). Groups are told apart without regard to case.
+QStringView zipTypeExtension(QStringView name);
 
 // Where name goes among entries: by name, before the first entry that sorts after it; by type,
 // inside the group of its extension (groups in the order of their first entry, names ordered

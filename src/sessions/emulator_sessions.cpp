@@ -10,6 +10,8 @@
 #include "window/launch.h"
 
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 
 namespace quillon::sessions {
 
@@ -109,6 +111,11 @@ void EmulatorSessions::connectMenus()
 void EmulatorSessions::createTabStrip()
 {
     EmuTabs = std::make_unique<widgets::cTab>();
+    // The hover clearing polls only while a tab is hot.
+    EmuTabs->onHotChanged([timer = QPointer<QTimer>(m_launch.Timer1)](bool hot) {
+        if (timer)
+            hot ? timer->start() : timer->stop();
+    });
     EmuTabs->PicBox(panes.Picture1);
     EmuTabs->CurTab(0);
     EmuTabs->caption(kTabCaptions);

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillon::tools {
 
 namespace {
@@ -18,11 +22,64 @@ qint64 wholeBlocksFor(qint64 bytes)
     return bytes <= 0 ? 0 : (bytes + kSmdBlockSize - 1) / kSmdBlockSize;
 }
 
-// Moves plain byte o of an image of n bytes to its MD offset, or back.
-// Odd offsets fill the first n \ 2 bytes, even offsets the rest.
-inline qint64 mdOffset(qint64 o, qint64 half)
+// In MD order the bytes of the odd plain offsets come first (n \ 2 of them), then those of the
+// even offsets: plain byte 2i is MD byte half + i, plain byte 2i + 1 is MD byte i.
+
+// Plain pairs into their two halves: evens[i] = in[2i], odds[i] = in[2i + 1].
+void splitPairs(const char* in, qint64 pairs, char* evens, char* odds)
 {
-    return (o % 2 != 0) ? (o - 1) / 2 : half + o / 2;
+    qint64 i = 0;
+#if defined(__SSE2__)
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    for (; i + 16 <= pairs; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(evens + i),
+                         _mm_packus_epi16(_mm_and_si128(a, lowBytes), _mm_and_si128(b, lowBytes)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(odds + i),
+                         _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
+    }
+#endif
+    for (; i < pairs; ++i) {
+        evens[i] = in[2 * i];
+        odds[i] = in[2 * i + 1];
+    }
+}
+
+// The two halves back into pairs: out[2i] = evens[i], out[2i + 1] = odds[i].
+void joinPairs(const char* evens, const char* odds, qint64 pairs, char* out)
+{
+    qint64 i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= pairs; i += 16) {
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(evens + i));
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(odds + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(e, o));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16), _mm_unpackhi_epi8(e, o));
+    }
+#endif
+    for (; i < pairs; ++i) {
+        out[2 * i] = evens[i];
+        out[2 * i + 1] = odds[i];
+    }
+}
+
+// Plain bytes [offset, offset + n) of an MD image of size bytes, offset even, into plain.
+void plainFromMdRange(const char* md, qint64 size, qint64 offset, qint64 n, char* plain)
+{
+    const qint64 half = size / 2;
+    joinPairs(md + half + offset / 2, md + offset / 2, n / 2, plain);
+    if (n % 2 != 0)
+        plain[n - 1] = md[half + (offset + n - 1) / 2];
+}
+
+// The same the other way: plain bytes [offset, offset + n) to their MD places.
+void mdFromPlainRange(const char* plain, qint64 size, qint64 offset, qint64 n, char* md)
+{
+    const qint64 half = size / 2;
+    splitPairs(plain, n / 2, md + half + offset / 2, md + offset / 2);
+    if (n % 2 != 0)
+        md[half + (offset + n - 1) / 2] = plain[n - 1];
 }
 
 // The cartridge data of the source in plain order, one block at a time.
@@ -42,17 +99,16 @@ public:
     qint64 size() const { return m_size; }
     qint64 blocks() const { return m_blocks; }
 
-    // MD images are taken whole before the first block.
+    // MD images are read whole before the first block: each block takes bytes of both halves.
     bool prepare(QString& error)
     {
         if (m_type != cart::kTypeMd)
             return true;
-        QByteArray md(m_size, Qt::Uninitialized);
-        if (m_file.readInto(1, md.data(), m_size) != m_size) {
+        m_md = QByteArray(m_size, Qt::Uninitialized);
+        if (m_file.readInto(1, m_md.data(), m_size) != m_size) {
             error = readError();
             return false;
         }
-        m_plain = plainFromMd(md);
         return true;
     }
 
@@ -63,7 +119,7 @@ public:
         const qint64 offset = k * kSmdBlockSize;
         const qint64 n = std::min(kSmdBlockSize, m_size - offset);
         if (m_type == cart::kTypeMd) {
-            std::memcpy(block, m_plain.constData() + offset, size_t(n));
+            plainFromMdRange(m_md.constData(), m_size, offset, n, block);
             return n;
         }
         if (m_type == cart::kTypeBin) {
@@ -96,10 +152,12 @@ private:
     QString m_type;
     qint64 m_size = 0;
     qint64 m_blocks = 0;
-    QByteArray m_plain;
+    QByteArray m_md;
 };
 
-// The target in its layout, fed with plain blocks.
+// The target in its layout, fed with plain blocks. BIN and SMD output goes to the file a run of
+// blocks at a time: a few large writes cost less than a write per block, above all at the
+// offsets after the SMD header, which are not whole pages.
 class LayoutTarget
 {
 public:
@@ -108,6 +166,8 @@ public:
     {
         if (type == cart::kTypeMd)
             m_md = QByteArray(plainSize, ' ');
+        else
+            m_staged.reserve(kStagedBytes);
     }
 
     bool begin(qint64 blocks, const ConversionSteps& steps)
@@ -125,35 +185,50 @@ public:
     bool put(qint64 k, char* block, qint64 n)
     {
         if (m_type == cart::kTypeMd) {
-            const qint64 half = m_plainSize / 2;
-            const qint64 base = k * kSmdBlockSize;
-            char* out = m_md.data();
-            for (qint64 i = 0; i < n; ++i)
-                out[mdOffset(base + i, half)] = block[i];
+            mdFromPlainRange(block, m_plainSize, k * kSmdBlockSize, n, m_md.data());
             return true;
         }
+        char* out = stage(m_type == cart::kTypeSmd ? kSmdBlockSize : n);
+        if (!out)
+            return false;
         if (m_type == cart::kTypeSmd) {
             std::memset(block + n, 0, size_t(kSmdBlockSize - n));
-            char smd[kSmdBlockSize];
-            cart::interleaveSmdBlock(block, smd);
-            return append(smd, kSmdBlockSize);
+            cart::interleaveSmdBlock(block, out);
+        } else {
+            std::memcpy(out, block, size_t(n));
         }
-        return append(block, n);
+        return true;
     }
 
     bool finish()
     {
         if (m_type == cart::kTypeMd)
             return m_file.write(1, m_md);
-        return true;
+        return flush();
     }
 
 private:
-    bool append(const char* data, qint64 n)
+    static constexpr qint64 kStagedBytes = 16 * kSmdBlockSize;
+
+    // Room for n more bytes of output, after writing out what is staged when it is full;
+    // nullptr when that write fails.
+    char* stage(qint64 n)
     {
-        if (!m_file.write(m_next, data, n))
+        if (m_staged.size() + n > kStagedBytes && !flush())
+            return nullptr;
+        const qsizetype at = m_staged.size();
+        m_staged.resize(at + n);
+        return m_staged.data() + at;
+    }
+
+    bool flush()
+    {
+        if (m_staged.isEmpty())
+            return true;
+        if (!m_file.write(m_next, m_staged))
             return false;
-        m_next += n;
+        m_next += m_staged.size();
+        m_staged.resize(0);
         return true;
     }
 
@@ -162,6 +237,7 @@ private:
     qint64 m_plainSize;
     qint64 m_next = 1;
     QByteArray m_md;
+    QByteArray m_staged;
 };
 
 int percentOf(double done, double whole)
@@ -251,13 +327,8 @@ bool ConvertRom(const platform::BinaryFile& source, const QString& sourceType,
 
 QByteArray plainFromMd(const QByteArray& md)
 {
-    const qint64 n = md.size();
-    const qint64 half = n / 2;
-    QByteArray plain(n, Qt::Uninitialized);
-    const char* in = md.constData();
-    char* out = plain.data();
-    for (qint64 o = 0; o < n; ++o)
-        out[o] = in[mdOffset(o, half)];
+    QByteArray plain(md.size(), Qt::Uninitialized);
+    plainFromMdRange(md.constData(), md.size(), 0, md.size(), plain.data());
     return plain;
 }
 

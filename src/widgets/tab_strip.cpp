@@ -170,7 +170,7 @@ void cTab::Click(float& X, float& Y)
                 m_changed = true;
                 Paint();
                 if (m_hot != -1) {
-                    m_hot = -1;
+                    setHot(-1);
                     MouseMove(X, Y);
                 }
             }
@@ -211,13 +211,21 @@ void cTab::MouseMove(float& X, float& Y)
         if (m_box) {
             printCaption(i, platform::kSysHighlight);
         }
-        m_hot = i;
+        setHot(i);
         return;
     }
     if (!found && m_hot != -1) {
-        m_hot = -1;
+        setHot(-1);
         Paint();
     }
+}
+
+void cTab::setHot(qint16 index)
+{
+    const bool wasHot = m_hot != -1;
+    m_hot = index;
+    if (m_hotChanged && wasHot != (index != -1))
+        m_hotChanged(index != -1);
 }
 
 void cTab::KeyDown(qint16& KeyCode, qint16 Shift)

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace quillon::widgets {
@@ -41,6 +42,9 @@ public:
     void MouseMove(float& X, float& Y);
     // Answers the changed flag and clears it.
     bool TabChanged();
+    // Called with true when a tab becomes hot while none was, with false when the hot tab is
+    // cleared; a host that polls for the pointer leaving polls only in between.
+    void onHotChanged(std::function<void(bool hot)> changed) { m_hotChanged = std::move(changed); }
 
     // State for the host and for tests.
     const std::vector<TabItem>& tabs() const { return m_tabs; }
@@ -59,11 +63,13 @@ private:
     qint16 m_current = 0;
     qint16 m_hot = -1;
     bool m_changed = false;
+    std::function<void(bool)> m_hotChanged;
 
     void DrawTabFocus(int left, int top, int right, int bottom);
     void DrawTabEdges(int x1, int y1, int x2, int y2, int mode);
     static qint16 CountSeparators(QString& text, const QString& separator);
     void printCaption(int index, platform::OleColor color);
+    void setHot(qint16 index);
 };
 
 } // namespace quillon::widgets

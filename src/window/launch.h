@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/cmdx.h"
+#include "window/rom_listing.h"
 
 #include <QDate>
 #include <QLabel>
@@ -201,6 +202,7 @@ public:
 
     QString ShownEntry;
     std::unique_ptr<widgets::clsTrayIcon> TrayIcon;
+    // Hover clearing of the emulator tab strip, every 300 ms while one of its tabs is hot.
     QTimer* Timer1 = nullptr;
 
     // ---- menus ----
@@ -331,6 +333,8 @@ private:
     int menuBarAllowance() const;
 
     QString m_diret;
+    // How the last rebuild laid List1 out; SelectRomByName searches by it.
+    ListLayout m_listLayout;
     QList<QObject*> m_menuControls;
     bool m_shutDown = false;
     bool m_lockResizePending = false;

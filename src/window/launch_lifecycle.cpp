@@ -130,7 +130,6 @@ bool Launch::startUp(const QStringList& args)
                               "latest version in info-ZIP or Quillon's homepage (read docs)"),
                platform::kMsgCritical);
     greet();
-    Timer1->start();
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "cart/string_helpers.h"
 #include "platform/file_system.h"
+#include "platform/freed_memory.h"
 #include "platform/user_dialogs.h"
 #include "services/common_dialogs.h"
 #include "services/extraction_folder.h"
@@ -62,7 +63,7 @@ void Launch::MontaFile()
 
     if (!IsZipArchive(m_diret)) {
         const QString folder = GetCurrentFolder(m_diret);
-        QStringList names = listFolder(folder, folderPatterns(filter));
+        QStringList names = listFolder(folder, filter);
         // The old entries stay visible while the folder is read.
         List1->clear();
         if (!names.isEmpty()) {
@@ -72,12 +73,15 @@ void Launch::MontaFile()
                 services::SortByExtension(names);
             List1->addItems(names);
         }
+        m_listLayout = {byName ? ListOrder::FolderByName : ListOrder::FolderByType, {}};
         List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     } else {
         List1->clear();
-        // The members arrive in archive order and the member callback puts each at its place
-        // in the list's order. The list is bound for this listing only.
-        services::bindZipMemberList(List1, [byName] { return byName; });
+        // The members arrive in archive order and go in at their places in the list's order once
+        // the listing ends. The list is bound for this listing only.
+        m_listLayout = {byName ? ListOrder::ArchiveByName : ListOrder::ArchiveByType, {}};
+        services::bindZipMemberList(
+            List1, [byName] { return byName; }, &m_listLayout.groups);
         services::UnzipFiles(m_diret, zipPatterns(filter), QString(), false, true, &unreadable);
         services::bindZipMemberList(nullptr, {});
         txtarquivo->setText(kZipFileCaption);
@@ -90,6 +94,9 @@ void Launch::MontaFile()
     SelectRomByName(previous);
     CheckSelectionChange();
     txtFiles->setText(QStringLiteral("%1 file(s)").arg(List1->count()));
+    // The rebuild's working copies, and the list view's for its new rows, are freed: their
+    // pages go back to the system.
+    platform::releaseFreedMemory();
     // An archive that cannot be read must not pass for an empty one.
     if (!unreadable.isEmpty())
         MsgBox(unreadable, platform::kMsgCritical);
@@ -101,9 +108,7 @@ bool Launch::SelectRomByName(const QString& name)
     if (n == 0)
         return false;
     const QString key = blanksRemoved(name);
-    auto compareAt = [&](int row) {
-        return cart::textCompare(key, blanksRemoved(List1->item(row)->text()));
-    };
+    auto entryAt = [this](int row) { return List1->item(row)->text(); };
     auto select = [&](int row) {
         // Selecting from code raises no handler of the window.
         List1->setCurrentRow(row);
@@ -112,7 +117,7 @@ bool Launch::SelectRomByName(const QString& name)
     int high = n - 1;
     while (high >= low) {
         const int middle = low + (high - low) / 2;
-        const int c = compareAt(middle);
+        const int c = cart::textCompare(key, blanksRemoved(entryAt(middle)));
         if (c < 0) {
             high = middle - 1;
         } else if (c > 0) {
@@ -122,9 +127,10 @@ bool Launch::SelectRomByName(const QString& name)
             return true;
         }
     }
-    // Type order and archive order are not sorted by this key: look at every entry too.
-    for (int row = 0; row < n; ++row) {
-        if (compareAt(row) == 0) {
+    // Type order and archive order are not sorted by this key: the entry is looked for in the
+    // order the list is in. In name order the halving has looked already.
+    if (m_listLayout.order != ListOrder::FolderByName) {
+        if (const int row = findInListOrder(m_listLayout, n, entryAt, name); row >= 0) {
             select(row);
             return true;
         }

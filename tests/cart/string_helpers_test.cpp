@@ -1,11 +1,13 @@
 #include "cart/string_helpers.h"
 
+#include "cart/tricky_names.h"
 #include "support/test_env.h"
 
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace quillon::cart;
@@ -229,5 +231,26 @@ TEST(StringHelpers, ShellSortMatchesThePlainSort)
         referenceShellSort(want);
         ShellSortStrings(list);
         ASSERT_EQ(list, want) << "trial " << trial;
+    }
+}
+
+TEST(StringHelpers, ShellSortKeepsThePlainOrderOfTrickyNames)
+{
+    const QLocale locales[] = {QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::Swedish, QLocale::Sweden),
+                               QLocale(QLocale::German, QLocale::Germany)};
+    for (const QLocale& locale : locales) {
+        SCOPED_TRACE(locale.name().toStdString());
+        const DefaultLocale chosen(locale);
+        QStringList names = quillon::test::trickyNames();
+        // Reversed too: the order among equal keys follows the passes from either start.
+        for (int pass = 0; pass < 2; ++pass) {
+            QStringList want = names;
+            referenceShellSort(want);
+            QStringList got = names;
+            ShellSortStrings(got);
+            EXPECT_EQ(got, want);
+            std::reverse(names.begin(), names.end());
+        }
     }
 }

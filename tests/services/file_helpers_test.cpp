@@ -1,6 +1,7 @@
 #include "services/file_helpers.h"
 
 #include "cart/string_helpers.h"
+#include "cart/tricky_names.h"
 #include "platform/process_folder.h"
 #include "platform/unzip_fixture.h"
 #include "services/zip_access.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace quillon::services;
@@ -174,6 +176,19 @@ TEST(FileHelpers, SortByExtensionMatchesThePlainSort)
         referenceSortByExtension(want);
         SortByExtension(names);
         ASSERT_EQ(names, want) << "trial " << trial;
+    }
+}
+
+TEST(FileHelpers, SortByExtensionKeepsThePlainOrderOfTrickyNames)
+{
+    QStringList names = quillon::test::trickyNames();
+    for (int pass = 0; pass < 2; ++pass) {
+        QStringList want = names;
+        referenceSortByExtension(want);
+        QStringList got = names;
+        SortByExtension(got);
+        EXPECT_EQ(got, want);
+        std::reverse(names.begin(), names.end());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "services/zip_access.h"
 
+#include "cart/tricky_names.h"
 #include "platform/unzip_fixture.h"
 #include "platform/unzip_library.h"
 #include "platform/user_dialogs.h"
@@ -106,6 +107,38 @@ TEST_F(ZipAccess, ListingIntoAFilledListFollowsTheWalkRule)
             QStringList expected = start;
             for (const QByteArray& n : names)
                 expected.insert(zipInsertPosition(expected, n, byName), n);
+            QListWidget list;
+            list.addItems(start);
+            bindZipMemberList(&list, [byName] { return byName; });
+            UnzipFiles(zip, "*", QString(), false, true);
+            EXPECT_EQ(texts(list), expected) << byName << start.size();
+        }
+    }
+}
+
+// Tricky names, members in folders and members of one name, in either order and into lists in
+// the rule's order: the same list as one member at a time at the walk's place.
+TEST_F(ZipAccess, ListingTrickyNamesGivesTheWalksOrder)
+{
+    QList<QByteArray> names;
+    const QStringList tricky = quillon::test::trickyNames();
+    for (qsizetype i = 0; i < tricky.size(); ++i) {
+        names.append(tricky.at(i).toUtf8());
+        if (i % 7 == 0)
+            names.append("Hacks/" + tricky.at(i).toUtf8());
+        if (i % 11 == 0)
+            names.append(tricky.at(i).toUtf8());
+    }
+    names.append({"v1.2/readme", "Sonic 2.BIN", "sonic 2.bin", "sub.dir/x"});
+    const QString zip = archive(names);
+    for (const bool byName : {true, false}) {
+        for (const QStringList& start :
+             {QStringList{}, QStringList{"Golden Axe.bin", "Sonic 2.bin"},
+              QStringList{"a.smd", "z.smd", "Golden Axe.bin"}}) {
+            QStringList expected = start;
+            for (const QByteArray& n : names)
+                expected.insert(zipInsertPosition(expected, QString::fromUtf8(n), byName),
+                                QString::fromUtf8(n));
             QListWidget list;
             list.addItems(start);
             bindZipMemberList(&list, [byName] { return byName; });

@@ -142,6 +142,29 @@ TEST(EmulatorPanes, TabsSwitchByClickAndArrowKeys)
     EXPECT_EQ(w.p.TabGen->size(), QSize(0, 0));
 }
 
+// The hover timer sleeps at rest: it runs from the moment a tab turns hot until its tick, with
+// the pointer away from the strip, has cleared the tab.
+TEST(EmulatorPanes, HoverTimerRunsOnlyWhileATabIsHot)
+{
+    Window w;
+    QTimer* timer = w.launch.Timer1;
+    EXPECT_FALSE(timer->isActive());
+    const QPoint over = w.tabPoint(1);
+    w.s.Picture1_MouseMove(0, 0, float(over.x()), float(over.y()));
+    ASSERT_EQ(w.s.EmuTabs->hot(), 1);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 300);
+    // The pointer is not over the strip here: the tick clears the tab and the timer stops.
+    w.s.Timer1_Timer();
+    EXPECT_EQ(w.s.EmuTabs->hot(), -1);
+    EXPECT_FALSE(timer->isActive());
+    // A move off the tabs clears it as well.
+    w.s.Picture1_MouseMove(0, 0, float(over.x()), float(over.y()));
+    EXPECT_TRUE(timer->isActive());
+    w.s.Picture1_MouseMove(0, 0, float(over.x()), 150);
+    EXPECT_FALSE(timer->isActive());
+}
+
 TEST(EmulatorPanes, BoxReactionsAndCountryLists)
 {
     Window w;

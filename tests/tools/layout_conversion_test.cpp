@@ -156,6 +156,29 @@ TEST(LayoutConversion, MdOrderOfShortData)
     EXPECT_EQ(plainFromMd("bdace"), QByteArray("abcde"));
 }
 
+// Lengths around the widths the kernels work in and around whole blocks, odd ones too.
+TEST(LayoutConversion, MdOrderOfEveryLength)
+{
+    for (const qint64 size : {qint64(0), qint64(1), qint64(2), qint64(3), qint64(31), qint64(32),
+                              qint64(33), qint64(63), qint64(64), qint64(65), kBlock - 1, kBlock,
+                              kBlock + 1, kBlock + 33, 2 * kBlock + 63, 3 * kBlock - 1}) {
+        SCOPED_TRACE(size);
+        const QByteArray plain = test::plainImage(size);
+        const QByteArray md = mdFromPlain(plain);
+        EXPECT_TRUE(plainFromMd(md) == plain);
+        if (size == 0)
+            continue;
+        const Converted toMd = convert(plain, cart::kTypeBin, kExtMd);
+        EXPECT_TRUE(toMd.bytes == md);
+        EXPECT_TRUE(convert(md, cart::kTypeMd, kExtBin).bytes == plain);
+        // Into SMD and back out through MD, a partial block padded with zero bytes.
+        const QByteArray padded = plain + QByteArray((kBlock - size % kBlock) % kBlock, '\0');
+        const Converted smd = convert(md, cart::kTypeMd, kExtSmd);
+        EXPECT_TRUE(smd.bytes == test::smdImage(padded));
+        EXPECT_TRUE(convert(smd.bytes, cart::kTypeSmd, kExtMd).bytes == mdFromPlain(padded));
+    }
+}
+
 TEST(LayoutConversion, TargetPathTakesTheExtensionOfTheFileName)
 {
     const struct

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace quillon::widgets {
 
 namespace {
@@ -152,6 +154,30 @@ TEST(TabStrip, HoverCountsBoundariesForBothTabs)
     // Below the caption rows no tab takes the point.
     s.move(tabs[0].left + 3, float(s.box.TextHeight("GenEm") + 7));
     EXPECT_EQ(s.tab.hot(), -1);
+}
+
+// The host hears when a tab turns hot with none hot before and when the hot tab is cleared;
+// a move from one tab to another, or within one, tells it nothing.
+TEST(TabStrip, TellsTheHostWhenATabTurnsHotAndWhenItIsCleared)
+{
+    Strip s("GenEm|Genecyst|KGen");
+    s.tab.Paint();
+    std::vector<bool> heard;
+    s.tab.onHotChanged([&heard](bool hot) { heard.push_back(hot); });
+    const auto tabs = s.tab.tabs();
+    s.move(tabs[0].left + 3, 5);
+    s.move(tabs[0].left + 4, 5);
+    s.move(tabs[2].left + 3, 5);
+    EXPECT_EQ(heard, std::vector<bool>{true});
+    s.move(-1, -1);
+    s.move(-1, -1);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    // A click on another tab clears the hot one and takes it again at once.
+    s.move(tabs[1].left + 3, 5);
+    heard.clear();
+    s.click(tabs[2].left + 3, 5);
+    EXPECT_EQ(s.tab.hot(), 2);
+    EXPECT_EQ(heard, (std::vector<bool>{false, true}));
 }
 
 TEST(TabStrip, ArrowKeysWrapAndMarkTheChange)

@@ -232,6 +232,28 @@ TEST_F(LaunchTest, ArchiveMembersGoInAtTheirPlacesInEitherOrder)
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// In either archive order a member is found in the order of the list, also when the halving by
+// the name key misses it; an absent name selects the first entry.
+TEST_F(LaunchTest, ArchiveMembersAreSelectedByNameInEitherOrder)
+{
+    const QStringList members{"zz.bin", "b.smd", "a b.bin", "ab.md",
+                              "c.smd",  "Z.SMD", "x.md",    "ab c.bin"};
+    const QString archive = folder.write(QStringLiteral("sel.zip"), zipOf(members));
+    auto window = started();
+    window->mnu_showsub[0]->trigger();
+    for (QAction* order : {window->mnu_sortsub[0], window->mnu_sortsub[1]}) {
+        order->trigger();
+        window->setDiret(archive);
+        const QStringList list = listed(*window);
+        for (const QString& member : members) {
+            EXPECT_TRUE(window->SelectRomByName(member.toUpper())) << member.toStdString();
+            EXPECT_EQ(window->selectedEntry(), member);
+        }
+        EXPECT_FALSE(window->SelectRomByName(QStringLiteral("absent.bin")));
+        EXPECT_EQ(window->selectedEntry(), list.first());
+    }
+}
+
 // ---------------------------------------------------------------- location
 
 TEST_F(LaunchTest, RefusedLocationsLeaveEverythingAsItWas)

@@ -1,0 +1,64 @@
+#include "platform/folder_entries.h"
+
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quillon::platform;
+using quillon::test::TempFolder;
+
+namespace {
+
+QStringList regularFiles(const QString& folder)
+{
+    QStringList names;
+    EXPECT_TRUE(forEachRegularFile(folder, [&names](QString&& name) { names.append(name); }));
+    return names;
+}
+
+} // namespace
+
+// The files QDir lists as normal files (no hidden, system or folder entries), in the same
+// order: links to files, but no dangling links, links to folders, FIFOs or dot files.
+TEST(FolderEntries, RegularFilesAsQDirListsThemInTheSameOrder)
+{
+    TempFolder dir;
+    for (int i = 0; i < 40; ++i)
+        dir.write(QStringLiteral("game %1.bin").arg(i), "x");
+    dir.write(QStringLiteral(".hidden.bin"), "x");
+    dir.write(QStringLiteral("\u00c9clair.smd"), "x");
+    QDir(dir.path()).mkdir(QStringLiteral("sub.bin"));
+    QFile::link(dir.file(QStringLiteral("game 1.bin")), dir.file(QStringLiteral("link.bin")));
+    QFile::link(dir.file(QStringLiteral("gone")), dir.file(QStringLiteral("dangling.bin")));
+    QFile::link(dir.file(QStringLiteral("sub.bin")), dir.file(QStringLiteral("folder link")));
+    ::mkfifo(QFile::encodeName(dir.file(QStringLiteral("fifo.bin"))).constData(), 0600);
+    // A name that is not UTF-8 names no file as text: it is left out.
+    const int odd = ::open((QFile::encodeName(dir.path()) + "/odd\xff.bin").constData(),
+                           O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(odd, 0);
+    ::close(odd);
+
+    const QStringList names = regularFiles(dir.path());
+    EXPECT_EQ(names, QDir(dir.path()).entryList(QDir::Files, QDir::Unsorted));
+    EXPECT_EQ(names.size(), 42);
+    EXPECT_TRUE(names.contains(QStringLiteral("link.bin")));
+    EXPECT_FALSE(names.contains(QStringLiteral("dangling.bin")));
+}
+
+TEST(FolderEntries, AFolderThatCannotBeReadListsNothing)
+{
+    TempFolder dir;
+    const QString file = dir.write(QStringLiteral("a.bin"), "x");
+    int calls = 0;
+    auto count = [&calls](QString&&) { ++calls; };
+    EXPECT_FALSE(forEachRegularFile(dir.file(QStringLiteral("none")), count));
+    EXPECT_FALSE(forEachRegularFile(file, count));
+    EXPECT_EQ(calls, 0);
+}
