@@ -1,8 +1,9 @@
-// The real program on the private test X server sleeps at rest: with a folder listed and the
+// The real program on an X server of its own sleeps at rest: with a folder listed and the
 // pointer away from its window it hardly wakes. Wake-ups are counted, not timed, so a busy
 // machine does not change the figure: each time one of its threads blocks and is woken again,
 // the kernel counts a voluntary context switch.
 #include "services/settings_store.h"
+#include "support/private_display.h"
 #include "support/test_env.h"
 #include "support/x11_connection.h"
 
@@ -41,42 +42,17 @@ qint64 wakeUps(qint64 pid)
     return total;
 }
 
-// Whether the process has a window mapped on the display (its main window once shown).
-bool hasMappedWindow(xcb_connection_t* c, qint64 pid)
-{
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_atom_t pidAtom = quillon::test::internAtom(c, "_NET_WM_PID");
-    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
-        xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &free);
-    if (!tree)
-        return false;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> attributes(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr),
-            &free);
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-            continue;
-        const std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> property(
-            xcb_get_property_reply(
-                c, xcb_get_property(c, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr),
-            &free);
-        if (property && xcb_get_property_value_length(property.get()) >= 4 &&
-            *static_cast<const uint32_t*>(xcb_get_property_value(property.get())) == pid)
-            return true;
-    }
-    return false;
-}
-
 TEST(ProgramAtRest, SleepsWithAFolderListedAndThePointerAway)
 {
-    const QByteArray display = qgetenv("QUILLON_TEST_DISPLAY");
+    // A display of the test's own: other tests' windows coming and going on a shared one would
+    // wake the program (focus, root properties) and be counted as its own doing.
+    const quillon::test::PrivateDisplay privateDisplay;
+    const QByteArray display = privateDisplay.name();
     if (display.isEmpty())
-        GTEST_SKIP() << "no test X display (QUILLON_TEST_DISPLAY)";
-    xcb_connection_t* c = quillon::test::connectToDisplay(display);
-    ASSERT_TRUE(c);
-    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(c,
-                                                                                  &xcb_disconnect);
+        GTEST_SKIP() << "no Xvfb to give the program a display of its own";
+    quillon::test::TestDisplay x(display);
+    ASSERT_TRUE(x.ok());
+    xcb_connection_t* c = x.connection();
 
     quillon::test::TempFolder roms, emus;
     for (int i = 0; i < 50; ++i)
@@ -111,7 +87,7 @@ TEST(ProgramAtRest, SleepsWithAFolderListedAndThePointerAway)
     } ender{program};
 
     QDeadlineTimer shown(30000);
-    while (!hasMappedWindow(c, pid)) {
+    while (x.windowsOf(pid).empty()) {
         ASSERT_FALSE(shown.hasExpired()) << "the main window is shown";
         QThread::msleep(50);
     }

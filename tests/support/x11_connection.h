@@ -72,6 +72,7 @@ public:
     TestDisplay& operator=(const TestDisplay&) = delete;
 
     bool ok() const { return m_c && !xcb_connection_has_error(m_c); }
+    xcb_connection_t* connection() const { return m_c; }
 
     // Whether a window manager runs on the screen (it names its check window on the root).
     bool hasWindowManager() { return cardinal(m_root, atom("_NET_SUPPORTING_WM_CHECK")) > 0; }
