@@ -1,5 +1,6 @@
 #include "platform/change_journal.h"
 
+#include "platform/file_lock.h"
 #include "platform/posix_io.h"
 
 #include <QDataStream>
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,21 +34,13 @@ constexpr qint64 kJoinGap = 16;
 
 // ---------------------------------------------------------------- this program's owner lock
 
-QString ownerPath(const QString& id);
-
 struct Owner
 {
     // A program that ends in order takes its owner file along; records it gave up on are then
     // settled by the next clearing as those of any ended program.
-    ~Owner()
-    {
-        if (fd < 0)
-            return;
-        ::unlink(QFile::encodeName(ownerPath(id)).constData());
-        ::close(fd);
-    }
+    ~Owner() { lock.unlockAndRemove(); }
 
-    int fd = -1;
+    FileLock lock;
     QString id; // "<pid>-<random>"
 };
 
@@ -88,12 +80,12 @@ bool makeFolder(QString* reason)
     return false;
 }
 
-// Takes the lock a fresh owner file: a file another program or a clearing holds, or one that
-// is gone again once locked, is left for another name.
+// Takes the lock on a fresh owner file: a file there already, or one that another program or a
+// clearing locked first, is left for another name.
 bool takeOwnerLock(QString* reason)
 {
     Owner& o = owner();
-    if (o.fd >= 0)
+    if (o.lock.isLocked())
         return true;
     if (!makeFolder(reason))
         return false;
@@ -102,31 +94,16 @@ bool takeOwnerLock(QString* reason)
             QStringLiteral("%1-%2")
                 .arg(::getpid())
                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        const QByteArray path = QFile::encodeName(ownerPath(id));
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            if (reason)
-                *reason = systemReason(errno);
-            return false;
+        if (o.lock.lock(ownerPath(id), 0, FileLock::Take::New)) {
+            o.id = id;
+            return true;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int e = errno;
-            ::close(fd);
-            if (e == EWOULDBLOCK)
-                continue;
+        const int e = o.lock.error();
+        if (e != EEXIST && e != EWOULDBLOCK) {
             if (reason)
                 *reason = systemReason(e);
             return false;
         }
-        if (!sameFile(fd, path)) {
-            ::close(fd);
-            continue;
-        }
-        o.fd = fd;
-        o.id = id;
-        return true;
     }
     if (reason)
         *reason = systemReason(EEXIST);
@@ -265,21 +242,20 @@ bool settleChange(const FileChange& c, ChangeList::Stage stage)
 
 enum class OwnerState { Alive, Dead, Unknown };
 
-// Whether the owner with that id still runs; a dead owner's lock is held in lockFd while its
+// Whether the owner with that id still runs; a dead owner's lock is held in lock while its
 // records are settled, so two clearings never settle one record at once.
-OwnerState ownerState(const QString& id, int& lockFd)
+OwnerState ownerState(const QString& id, FileLock& lock)
 {
-    lockFd = -1;
-    const QByteArray path = QFile::encodeName(ownerPath(id));
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? OwnerState::Dead : OwnerState::Unknown;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return errno == EWOULDBLOCK ? OwnerState::Alive : OwnerState::Unknown;
+    if (lock.lock(ownerPath(id), 0, FileLock::Take::Existing))
+        return OwnerState::Dead;
+    switch (lock.error()) {
+    case ENOENT:
+        return OwnerState::Dead;
+    case EWOULDBLOCK:
+        return OwnerState::Alive;
+    default:
+        return OwnerState::Unknown;
     }
-    lockFd = fd;
-    return OwnerState::Dead;
 }
 
 // The owner id in a name of the folder: owner-<id>.lock, set-<id>-<n>.record and
@@ -322,8 +298,8 @@ bool settleRecord(const QString& path)
 
 void clearOwner(const QString& id, const QStringList& names)
 {
-    int lockFd = -1;
-    if (ownerState(id, lockFd) != OwnerState::Dead)
+    FileLock lock;
+    if (ownerState(id, lock) != OwnerState::Dead)
         return;
     bool settled = true;
     for (const QString& name : names) {
@@ -334,9 +310,7 @@ void clearOwner(const QString& id, const QStringList& names)
             QFile::remove(path);
     }
     if (settled)
-        QFile::remove(ownerPath(id));
-    if (lockFd >= 0)
-        ::close(lockFd);
+        lock.unlockAndRemove();
 }
 
 } // namespace
