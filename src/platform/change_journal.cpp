@@ -2,6 +2,7 @@
 
 #include "platform/file_lock.h"
 #include "platform/posix_io.h"
+#include "platform/state_files.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -28,7 +29,6 @@ const QString kOwnerSuffix = QStringLiteral(".lock");
 const QString kRecordPrefix = QStringLiteral("set-");
 const QString kRecordSuffix = QStringLiteral(".record");
 const QString kPartSuffix = QStringLiteral(".part");
-constexpr auto kStreamVersion = QDataStream::Qt_6_0;
 // Differing stretches closer than this are written as one.
 constexpr qint64 kJoinGap = 16;
 
@@ -127,24 +127,37 @@ QDataStream& operator<<(QDataStream& s, const FileChange& c)
 }
 
 // Counts are read with the data they count: a damaged count ends at the end of the bytes, it
-// never asks for more room than they fill.
-bool readChange(QDataStream& s, FileChange& c)
+// never asks for more room than they fill. A value no record holds marks the stream corrupt.
+void readChange(QDataStream& s, FileChange& c)
 {
     quint8 kind = 0;
     quint32 count = 0;
     s >> kind >> c.target >> c.temp >> c.backup >> c.device >> c.inode >> c.lengthBefore >>
         c.lengthAfter >> count;
-    if (s.status() != QDataStream::Ok || kind > quint8(FileChange::Kind::InPlace))
-        return false;
+    if (kind > quint8(FileChange::Kind::InPlace))
+        s.setStatus(QDataStream::ReadCorruptData);
     c.kind = FileChange::Kind(kind);
-    for (quint32 i = 0; i < count; ++i) {
+    for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
         ByteRange r;
         s >> r.offset >> r.before >> r.after;
-        if (s.status() != QDataStream::Ok)
-            return false;
         c.ranges << r;
     }
-    return true;
+}
+
+void readChangeList(QDataStream& s, ChangeList& list)
+{
+    quint8 stage = 0;
+    quint32 count = 0;
+    s >> stage >> count;
+    if (stage > quint8(ChangeList::Stage::Committed))
+        s.setStatus(QDataStream::ReadCorruptData);
+    list.stage = ChangeList::Stage(stage);
+    list.changes.clear();
+    for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
+        FileChange c;
+        readChange(s, c);
+        list.changes << c;
+    }
 }
 
 // ---------------------------------------------------------------- settling
@@ -283,16 +296,21 @@ QString ownerOf(const QString& name)
 // start; one that was read and is no whole record describes nothing and goes.
 bool settleRecord(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return !file.exists();
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    file.close();
     ChangeList list;
-    if (decodeChangeList(bytes, list) && !settleChanges(list))
+    switch (readRecordFile(
+        path, kMagic, [&](QDataStream& s) { readChangeList(s, list); }, nullptr,
+        RecordTail::Nothing)) {
+    case RecordRead::Missing:
+        return true;
+    case RecordRead::Unreadable:
         return false;
+    case RecordRead::Whole:
+        if (!settleChanges(list))
+            return false;
+        break;
+    case RecordRead::Damaged:
+        break;
+    }
     return QFile::remove(path) || !QFile::exists(path);
 }
 
@@ -341,11 +359,7 @@ bool ChangeRecord::save(const ChangeList& list, QString* reason)
     const QString part = changesFolder() + QStringLiteral("/.") +
                          name.left(name.size() - kRecordSuffix.size()) +
                          QStringLiteral("-%1").arg(++counter) + kPartSuffix;
-    const int e = writeFileDurably(QFile::encodeName(part), encodeChangeList(list),
-                                   QFile::encodeName(m_path));
-    if (e != 0 && reason)
-        *reason = systemReason(e);
-    return e == 0;
+    return replaceSynced(m_path, encodeChangeList(list), reason, part);
 }
 
 bool ChangeRecord::remove(QString* reason)
@@ -448,39 +462,17 @@ QList<ByteRange> changedRanges(const QByteArray& before, const QByteArray& after
 
 QByteArray encodeChangeList(const ChangeList& list)
 {
-    QByteArray out = kMagic;
-    QDataStream s(&out, QIODevice::WriteOnly | QIODevice::Append);
-    s.setVersion(kStreamVersion);
-    s << quint8(list.stage) << quint32(list.changes.size());
-    for (const FileChange& c : list.changes)
-        s << c;
-    // The end marker tells a whole record from one cut short.
-    s << kMagic;
-    return out;
+    return encodeRecord(kMagic, [&](QDataStream& s) {
+        s << quint8(list.stage) << quint32(list.changes.size());
+        for (const FileChange& c : list.changes)
+            s << c;
+    });
 }
 
 bool decodeChangeList(const QByteArray& bytes, ChangeList& list)
 {
-    if (!bytes.startsWith(kMagic))
-        return false;
-    QDataStream s(bytes.mid(kMagic.size()));
-    s.setVersion(kStreamVersion);
-    quint8 stage = 0;
-    quint32 count = 0;
-    s >> stage >> count;
-    if (s.status() != QDataStream::Ok || stage > quint8(ChangeList::Stage::Committed))
-        return false;
-    list.stage = ChangeList::Stage(stage);
-    list.changes.clear();
-    for (quint32 i = 0; i < count; ++i) {
-        FileChange c;
-        if (!readChange(s, c))
-            return false;
-        list.changes << c;
-    }
-    QByteArray end;
-    s >> end;
-    return s.status() == QDataStream::Ok && end == kMagic && s.atEnd();
+    return decodeRecord(
+        bytes, kMagic, [&](QDataStream& s) { readChangeList(s, list); }, RecordTail::Nothing);
 }
 
 } // namespace quillon::platform

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class QDataStream;
+
 // The dynamic patches a launch writes into an image for the time of a run, and the journal that
 // lets the last launch out, or the next start after a crash, give the bytes back.
 //
@@ -40,6 +42,11 @@ struct AppliedPatch
 // reverse order). Patches that do not lie wholly within the file are left out.
 QList<AppliedPatch> planPatches(const platform::BinaryFile& file,
                                 const QList<cart::DynamicPatch>& patches);
+
+// A list of patches in a journal: its count, then each one's position, written and before
+// bytes. A count the bytes left cannot fill is refused before anything is read for it.
+void writePatchList(QDataStream& out, const QList<AppliedPatch>& patches);
+bool readPatchList(QDataStream& in, QList<AppliedPatch>& patches);
 
 // Writes the patches' bytes into an open writable file, in order. False when a write fails.
 bool writePatches(platform::BinaryFile& file, const QList<AppliedPatch>& patches);
