@@ -188,30 +188,6 @@ void settleJournal(const QString& path, ImageJournal& j, FileLock& lock,
         MsgBox(keptPatchesMessage(file.path(), r.error, r.unsettled), platform::kMsgCritical);
 }
 
-// Removes the lock files no running program holds whose files are gone, and the replacements a
-// writer killed before its rename left.
-void removeLeftFiles(const QString& folder)
-{
-    const QDir dir(folder);
-    const QString replacement = platform::replacementPathOf(QString());
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        QString base;
-        if (name.endsWith(kLockSuffix))
-            base = name.chopped(kLockSuffix.size());
-        else if (name.endsWith(replacement))
-            base = name.chopped(replacement.size());
-        else
-            continue;
-        FileLock lock;
-        if (!lock.lock(dir.filePath(base) + kLockSuffix))
-            continue;
-        if (name.endsWith(replacement))
-            QFile::remove(dir.filePath(name));
-        if (!QFileInfo::exists(dir.filePath(base)))
-            lock.unlockAndRemove();
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- patches and the rule
@@ -345,6 +321,26 @@ QString unreadableJournalMessage(const QString& journal, const QString& reason)
     return QStringLiteral("The dynamic patch journal '%1' could not be read (%2). Quillon will "
                           "try again at its next start.")
         .arg(shown(journal), reason);
+}
+
+void removeLeftFiles(const QString& folder,
+                     const std::function<QString(const QString& name)>& fileOfTemporary)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const bool isLock = name.endsWith(kLockSuffix);
+        const QString file = isLock ? name.chopped(kLockSuffix.size()) : fileOfTemporary(name);
+        // A name that is all suffix belongs to no file.
+        if (file.isEmpty())
+            continue;
+        FileLock lock;
+        if (!lock.lock(dir.filePath(file) + kLockSuffix))
+            continue;
+        if (!isLock)
+            QFile::remove(dir.filePath(name));
+        if (!QFileInfo::exists(dir.filePath(file)))
+            lock.unlockAndRemove();
+    }
 }
 
 // ---------------------------------------------------------------- the journal of one launch
@@ -532,7 +528,10 @@ PatchJournal::RecoveryReport PatchJournal::recoverLeftBehind()
     }
     report.deletedFolders = services::ExtractionFolder::removeLeftBehind();
     settleLegacyJournals(report);
-    removeLeftFiles(folder());
+    const QString replacement = platform::replacementPathOf(QString());
+    removeLeftFiles(folder(), [&](const QString& name) {
+        return name.endsWith(replacement) ? name.chopped(replacement.size()) : QString();
+    });
     return report;
 }
 

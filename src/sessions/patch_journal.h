@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QDataStream;
 
 // The dynamic patches a launch writes into an image for the time of a run, and the journal that
@@ -76,6 +78,12 @@ QString patchWriteMessage(const QString& path, const QString& reason, bool undon
 // that could not be read (it is kept).
 QString damagedJournalMessage(const QString& journal);
 QString unreadableJournalMessage(const QString& journal, const QString& reason);
+
+// Removes from folder what ended programs left of the files kept there under a lock of their own
+// ("<file>.lock"): the temporaries that fileOfTemporary names a file for ("" for a name that is
+// none), and the lock files whose file is gone, each under that file's lock.
+void removeLeftFiles(const QString& folder,
+                     const std::function<QString(const QString& name)>& fileOfTemporary);
 
 // The journal side of one launch.
 class PatchJournal

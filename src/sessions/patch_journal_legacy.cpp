@@ -148,29 +148,6 @@ void settleRecords(const QDir& dir, PatchJournal::RecoveryReport& report)
     }
 }
 
-// The lock files and the hidden replacements (".<name>.<8 hex digits>.part") dead programs left.
-void removeLeftFiles(const QDir& dir)
-{
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        QString base;
-        if (name.endsWith(kLockSuffix))
-            base = name.chopped(kLockSuffix.size());
-        else if (name.startsWith(QLatin1Char('.')) && name.endsWith(kPartSuffix))
-            base = name.mid(1).chopped(kPartSuffix.size() + 9);
-        else
-            continue;
-        if (base.isEmpty())
-            continue;
-        FileLock lock;
-        if (!lock.lock(dir.filePath(base) + kLockSuffix))
-            continue;
-        if (name.endsWith(kPartSuffix))
-            QFile::remove(dir.filePath(name));
-        if (!QFileInfo::exists(dir.filePath(base)))
-            lock.unlockAndRemove();
-    }
-}
-
 } // namespace
 
 void settleLegacyJournals(PatchJournal::RecoveryReport& report)
@@ -185,7 +162,12 @@ void settleLegacyJournals(PatchJournal::RecoveryReport& report)
         return;
     settleJournals(second, QStringLiteral("image-*.journal"), true, report);
     settleRecords(second, report);
-    removeLeftFiles(second);
+    // Their replacements were hidden: ".<name>.<8 hex digits>.part".
+    removeLeftFiles(second.absolutePath(), [](const QString& name) {
+        return name.startsWith(QLatin1Char('.')) && name.endsWith(kPartSuffix)
+                   ? name.mid(1).chopped(kPartSuffix.size() + 9)
+                   : QString();
+    });
     QDir().rmdir(second.absolutePath());
 }
 

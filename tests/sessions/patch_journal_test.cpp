@@ -435,7 +435,8 @@ TEST(PatchJournal, StartUpSettlesJournalsOfTheEarlierFormats)
 }
 
 // A journal and an extraction record that a program of the current layout left when it was
-// killed, built here from their bytes, are settled at start.
+// killed, built here from their bytes, are settled at start, and its replacement and lock files
+// go. Names that are all suffix belong to no file: they stay, and nothing is made for them.
 TEST(PatchJournal, StartUpSettlesWhatTheCurrentLayoutStored)
 {
     TempFolder dir;
@@ -461,12 +462,19 @@ TEST(PatchJournal, StartUpSettlesWhatTheCurrentLayoutStored)
                   s << extracted << quint8(2) << QStringList{copy};
               }));
 
+    writeFile(journal + ".new", "half");
+    writeFile(folder + "/extract-1-1.record.lock", "");
+    writeFile(folder + "/.new", "");
+    writeFile(folder + "/.lock", "");
+
     const PatchJournal::RecoveryReport report = PatchJournal::recoverLeftBehind();
     EXPECT_EQ(report.restoredImages, QStringList{path});
     EXPECT_EQ(readFile(path), kImage);
     EXPECT_TRUE(report.deletedFolders.isEmpty()); // the saved game keeps it
     EXPECT_EQ(QDir(extracted).entryList(QDir::Files), QStringList{"game.srm"});
-    EXPECT_TRUE(journalFiles().isEmpty()) << journalFiles().join(' ').toStdString();
+    EXPECT_EQ(journalFiles(), (QStringList{".lock", ".new"}));
+    EXPECT_EQ(QDir(folder + "/..").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"journal"});
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
 }
 
