@@ -335,10 +335,7 @@ void clearOwner(const QString& id, const QStringList& names)
 
 QString changesFolder()
 {
-    const QByteArray state = qgetenv("XDG_STATE_HOME");
-    const QString base = state.startsWith('/') ? QFile::decodeName(state)
-                                               : QDir::homePath() + QStringLiteral("/.local/state");
-    return base + QStringLiteral("/quillon/changes");
+    return stateFolder() + QStringLiteral("/changes");
 }
 
 ChangeRecord::~ChangeRecord()

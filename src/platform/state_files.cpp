@@ -30,12 +30,17 @@ bool fail(QString* error, int e)
 
 } // namespace
 
-QString journalFolder()
+QString stateFolder()
 {
     QString state = QString::fromLocal8Bit(qgetenv("XDG_STATE_HOME"));
     if (!QDir::isAbsolutePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/quillon/journal");
+    return state + QStringLiteral("/quillon");
+}
+
+QString journalFolder()
+{
+    return stateFolder() + QStringLiteral("/journal");
 }
 
 std::optional<FileIdentity> identityOfPath(const QString& path)

@@ -13,8 +13,10 @@ class QDataStream;
 // of the user finds it, and the identity by which it knows those files.
 namespace quillon::platform {
 
-// $XDG_STATE_HOME/quillon/journal (~/.local/state when XDG_STATE_HOME is unset or not absolute):
-// one folder for every program of the user, whatever its settings folder.
+// $XDG_STATE_HOME/quillon (~/.local/state/quillon when XDG_STATE_HOME is unset or not
+// absolute): one folder for every program of the user, whatever its settings folder.
+QString stateFolder();
+// Its "journal" folder.
 QString journalFolder();
 
 // A file as the system knows it, whatever name it was reached by: hard links and a rename
