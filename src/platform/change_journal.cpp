@@ -1,6 +1,8 @@
 #include "platform/change_journal.h"
 
+#include "platform/file_lock.h"
 #include "platform/posix_io.h"
+#include "platform/state_files.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -14,7 +16,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,27 +29,18 @@ const QString kOwnerSuffix = QStringLiteral(".lock");
 const QString kRecordPrefix = QStringLiteral("set-");
 const QString kRecordSuffix = QStringLiteral(".record");
 const QString kPartSuffix = QStringLiteral(".part");
-constexpr auto kStreamVersion = QDataStream::Qt_6_0;
 // Differing stretches closer than this are written as one.
 constexpr qint64 kJoinGap = 16;
 
 // ---------------------------------------------------------------- this program's owner lock
 
-QString ownerPath(const QString& id);
-
 struct Owner
 {
     // A program that ends in order takes its owner file along; records it gave up on are then
     // settled by the next clearing as those of any ended program.
-    ~Owner()
-    {
-        if (fd < 0)
-            return;
-        ::unlink(QFile::encodeName(ownerPath(id)).constData());
-        ::close(fd);
-    }
+    ~Owner() { lock.unlockAndRemove(); }
 
-    int fd = -1;
+    FileLock lock;
     QString id; // "<pid>-<random>"
 };
 
@@ -88,12 +80,12 @@ bool makeFolder(QString* reason)
     return false;
 }
 
-// Takes the lock a fresh owner file: a file another program or a clearing holds, or one that
-// is gone again once locked, is left for another name.
+// Takes the lock on a fresh owner file: a file there already, or one that another program or a
+// clearing locked first, is left for another name.
 bool takeOwnerLock(QString* reason)
 {
     Owner& o = owner();
-    if (o.fd >= 0)
+    if (o.lock.isLocked())
         return true;
     if (!makeFolder(reason))
         return false;
@@ -102,31 +94,16 @@ bool takeOwnerLock(QString* reason)
             QStringLiteral("%1-%2")
                 .arg(::getpid())
                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        const QByteArray path = QFile::encodeName(ownerPath(id));
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            if (reason)
-                *reason = systemReason(errno);
-            return false;
+        if (o.lock.lock(ownerPath(id), 0, FileLock::Take::New)) {
+            o.id = id;
+            return true;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int e = errno;
-            ::close(fd);
-            if (e == EWOULDBLOCK)
-                continue;
+        const int e = o.lock.error();
+        if (e != EEXIST && e != EWOULDBLOCK) {
             if (reason)
                 *reason = systemReason(e);
             return false;
         }
-        if (!sameFile(fd, path)) {
-            ::close(fd);
-            continue;
-        }
-        o.fd = fd;
-        o.id = id;
-        return true;
     }
     if (reason)
         *reason = systemReason(EEXIST);
@@ -150,24 +127,37 @@ QDataStream& operator<<(QDataStream& s, const FileChange& c)
 }
 
 // Counts are read with the data they count: a damaged count ends at the end of the bytes, it
-// never asks for more room than they fill.
-bool readChange(QDataStream& s, FileChange& c)
+// never asks for more room than they fill. A value no record holds marks the stream corrupt.
+void readChange(QDataStream& s, FileChange& c)
 {
     quint8 kind = 0;
     quint32 count = 0;
     s >> kind >> c.target >> c.temp >> c.backup >> c.device >> c.inode >> c.lengthBefore >>
         c.lengthAfter >> count;
-    if (s.status() != QDataStream::Ok || kind > quint8(FileChange::Kind::InPlace))
-        return false;
+    if (kind > quint8(FileChange::Kind::InPlace))
+        s.setStatus(QDataStream::ReadCorruptData);
     c.kind = FileChange::Kind(kind);
-    for (quint32 i = 0; i < count; ++i) {
+    for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
         ByteRange r;
         s >> r.offset >> r.before >> r.after;
-        if (s.status() != QDataStream::Ok)
-            return false;
         c.ranges << r;
     }
-    return true;
+}
+
+void readChangeList(QDataStream& s, ChangeList& list)
+{
+    quint8 stage = 0;
+    quint32 count = 0;
+    s >> stage >> count;
+    if (stage > quint8(ChangeList::Stage::Committed))
+        s.setStatus(QDataStream::ReadCorruptData);
+    list.stage = ChangeList::Stage(stage);
+    list.changes.clear();
+    for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
+        FileChange c;
+        readChange(s, c);
+        list.changes << c;
+    }
 }
 
 // ---------------------------------------------------------------- settling
@@ -265,21 +255,20 @@ bool settleChange(const FileChange& c, ChangeList::Stage stage)
 
 enum class OwnerState { Alive, Dead, Unknown };
 
-// Whether the owner with that id still runs; a dead owner's lock is held in lockFd while its
+// Whether the owner with that id still runs; a dead owner's lock is held in lock while its
 // records are settled, so two clearings never settle one record at once.
-OwnerState ownerState(const QString& id, int& lockFd)
+OwnerState ownerState(const QString& id, FileLock& lock)
 {
-    lockFd = -1;
-    const QByteArray path = QFile::encodeName(ownerPath(id));
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? OwnerState::Dead : OwnerState::Unknown;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return errno == EWOULDBLOCK ? OwnerState::Alive : OwnerState::Unknown;
+    if (lock.lock(ownerPath(id), 0, FileLock::Take::Existing))
+        return OwnerState::Dead;
+    switch (lock.error()) {
+    case ENOENT:
+        return OwnerState::Dead;
+    case EWOULDBLOCK:
+        return OwnerState::Alive;
+    default:
+        return OwnerState::Unknown;
     }
-    lockFd = fd;
-    return OwnerState::Dead;
 }
 
 // The owner id in a name of the folder: owner-<id>.lock, set-<id>-<n>.record and
@@ -307,23 +296,28 @@ QString ownerOf(const QString& name)
 // start; one that was read and is no whole record describes nothing and goes.
 bool settleRecord(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return !file.exists();
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    file.close();
     ChangeList list;
-    if (decodeChangeList(bytes, list) && !settleChanges(list))
+    switch (readRecordFile(
+        path, kMagic, [&](QDataStream& s) { readChangeList(s, list); }, nullptr,
+        RecordTail::Nothing)) {
+    case RecordRead::Missing:
+        return true;
+    case RecordRead::Unreadable:
         return false;
+    case RecordRead::Whole:
+        if (!settleChanges(list))
+            return false;
+        break;
+    case RecordRead::Damaged:
+        break;
+    }
     return QFile::remove(path) || !QFile::exists(path);
 }
 
 void clearOwner(const QString& id, const QStringList& names)
 {
-    int lockFd = -1;
-    if (ownerState(id, lockFd) != OwnerState::Dead)
+    FileLock lock;
+    if (ownerState(id, lock) != OwnerState::Dead)
         return;
     bool settled = true;
     for (const QString& name : names) {
@@ -334,19 +328,14 @@ void clearOwner(const QString& id, const QStringList& names)
             QFile::remove(path);
     }
     if (settled)
-        QFile::remove(ownerPath(id));
-    if (lockFd >= 0)
-        ::close(lockFd);
+        lock.unlockAndRemove();
 }
 
 } // namespace
 
 QString changesFolder()
 {
-    const QByteArray state = qgetenv("XDG_STATE_HOME");
-    const QString base = state.startsWith('/') ? QFile::decodeName(state)
-                                               : QDir::homePath() + QStringLiteral("/.local/state");
-    return base + QStringLiteral("/quillon/changes");
+    return stateFolder() + QStringLiteral("/changes");
 }
 
 ChangeRecord::~ChangeRecord()
@@ -367,11 +356,7 @@ bool ChangeRecord::save(const ChangeList& list, QString* reason)
     const QString part = changesFolder() + QStringLiteral("/.") +
                          name.left(name.size() - kRecordSuffix.size()) +
                          QStringLiteral("-%1").arg(++counter) + kPartSuffix;
-    const int e = writeFileDurably(QFile::encodeName(part), encodeChangeList(list),
-                                   QFile::encodeName(m_path));
-    if (e != 0 && reason)
-        *reason = systemReason(e);
-    return e == 0;
+    return replaceSynced(m_path, encodeChangeList(list), reason, part);
 }
 
 bool ChangeRecord::remove(QString* reason)
@@ -474,39 +459,17 @@ QList<ByteRange> changedRanges(const QByteArray& before, const QByteArray& after
 
 QByteArray encodeChangeList(const ChangeList& list)
 {
-    QByteArray out = kMagic;
-    QDataStream s(&out, QIODevice::WriteOnly | QIODevice::Append);
-    s.setVersion(kStreamVersion);
-    s << quint8(list.stage) << quint32(list.changes.size());
-    for (const FileChange& c : list.changes)
-        s << c;
-    // The end marker tells a whole record from one cut short.
-    s << kMagic;
-    return out;
+    return encodeRecord(kMagic, [&](QDataStream& s) {
+        s << quint8(list.stage) << quint32(list.changes.size());
+        for (const FileChange& c : list.changes)
+            s << c;
+    });
 }
 
 bool decodeChangeList(const QByteArray& bytes, ChangeList& list)
 {
-    if (!bytes.startsWith(kMagic))
-        return false;
-    QDataStream s(bytes.mid(kMagic.size()));
-    s.setVersion(kStreamVersion);
-    quint8 stage = 0;
-    quint32 count = 0;
-    s >> stage >> count;
-    if (s.status() != QDataStream::Ok || stage > quint8(ChangeList::Stage::Committed))
-        return false;
-    list.stage = ChangeList::Stage(stage);
-    list.changes.clear();
-    for (quint32 i = 0; i < count; ++i) {
-        FileChange c;
-        if (!readChange(s, c))
-            return false;
-        list.changes << c;
-    }
-    QByteArray end;
-    s >> end;
-    return s.status() == QDataStream::Ok && end == kMagic && s.atEnd();
+    return decodeRecord(
+        bytes, kMagic, [&](QDataStream& s) { readChangeList(s, list); }, RecordTail::Nothing);
 }
 
 } // namespace quillon::platform

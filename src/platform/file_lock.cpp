@@ -17,13 +17,16 @@ namespace {
 // Pause between two tries on a lock that a running process holds (ms).
 constexpr int kRetryPauseMs = 5;
 
-int openLockFile(const QByteArray& native)
+int openLockFile(const QByteArray& native, FileLock::Take take)
 {
-    int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+    if (take == FileLock::Take::Existing)
+        return ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (take == FileLock::Take::New ? O_EXCL : 0);
+    int fd = ::open(native.constData(), flags, 0600);
+    if (fd < 0 && take == FileLock::Take::Any && (errno == EACCES || errno == EPERM)) {
         // A file no one may open holds no lock that anyone could take: it goes.
         ::unlink(native.constData());
-        fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        fd = ::open(native.constData(), flags, 0600);
     }
     return fd;
 }
@@ -58,7 +61,8 @@ FileLock::~FileLock()
     unlock();
 }
 
-FileLock::FileLock(FileLock&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path))
+FileLock::FileLock(FileLock&& other) noexcept
+    : m_fd(other.m_fd), m_error(other.m_error), m_path(std::move(other.m_path))
 {
     other.m_fd = -1;
 }
@@ -68,21 +72,25 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept
     if (this != &other) {
         unlock();
         m_fd = other.m_fd;
+        m_error = other.m_error;
         m_path = std::move(other.m_path);
         other.m_fd = -1;
     }
     return *this;
 }
 
-bool FileLock::lock(const QString& path, int waitMs)
+bool FileLock::lock(const QString& path, int waitMs, Take take)
 {
     unlock();
+    m_error = 0;
     const QByteArray native = QFile::encodeName(path);
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
-        const int fd = openLockFile(native);
-        if (fd < 0)
+        const int fd = openLockFile(native, take);
+        if (fd < 0) {
+            m_error = errno;
             return false;
+        }
         if (flockRetryingSignals(fd, LOCK_EX | LOCK_NB) == 0) {
             if (stillNamed(fd, native)) {
                 m_fd = fd;
@@ -92,9 +100,9 @@ bool FileLock::lock(const QString& path, int waitMs)
             ::close(fd);
             continue;
         }
-        const bool held = errno == EWOULDBLOCK;
+        m_error = errno;
         ::close(fd);
-        if (!held || deadline.hasExpired())
+        if (m_error != EWOULDBLOCK || deadline.hasExpired())
             return false;
         QThread::msleep(kRetryPauseMs);
     }

@@ -18,9 +18,19 @@ public:
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&& other) noexcept;
 
-    // Takes the lock on the file at path, made when missing; while a running process holds it,
-    // tries again for up to waitMs. False when it stays held or the file cannot be made.
-    bool lock(const QString& path, int waitMs = 0);
+    // Which file at path a lock is taken on.
+    enum class Take {
+        Any,      // the one there, made when missing
+        Existing, // only one that is there: a missing file is not made
+        New,      // only one made now: a file that is there already is left alone
+    };
+
+    // Takes the lock on the file at path; while a running process holds it, tries again for up
+    // to waitMs. False when it stays held or the file cannot be opened or made; error() says why.
+    bool lock(const QString& path, int waitMs = 0, Take take = Take::Any);
+    // Why the last lock failed, an errno: EWOULDBLOCK while a running process holds the file,
+    // ENOENT when an existing one was asked for and there is none, EEXIST when a new one was.
+    int error() const { return m_error; }
     bool isLocked() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }
     void unlock();
@@ -34,6 +44,7 @@ public:
 
 private:
     int m_fd = -1;
+    int m_error = 0;
     QString m_path;
 };
 

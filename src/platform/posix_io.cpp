@@ -103,24 +103,4 @@ void syncFolderOf(const QByteArray& path)
     }
 }
 
-int writeFileDurably(const QByteArray& part, const QByteArray& bytes, const QByteArray& path)
-{
-    const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
-    int e = writeAll(fd, bytes.constData(), bytes.size());
-    if (e == 0 && ::fsync(fd) != 0)
-        e = errno;
-    if (::close(fd) != 0 && e == 0)
-        e = errno;
-    if (e == 0 && ::rename(part.constData(), path.constData()) != 0)
-        e = errno;
-    if (e != 0) {
-        ::unlink(part.constData());
-        return e;
-    }
-    syncFolderOf(path);
-    return 0;
-}
-
 } // namespace quillon::platform

@@ -24,8 +24,4 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to);
 // Syncs the folder that holds path, so a rename or a new name in it lasts.
 void syncFolderOf(const QByteArray& path);
 
-// Writes bytes into a new file part (which must not exist), syncs it and renames it to path,
-// then syncs the folder. On a failure nothing is left at part.
-int writeFileDurably(const QByteArray& part, const QByteArray& bytes, const QByteArray& path);
-
 } // namespace quillon::platform

@@ -1,6 +1,7 @@
 #include "platform/state_files.h"
 
 #include "platform/file_system.h"
+#include "platform/posix_io.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,51 +19,28 @@ namespace quillon::platform {
 
 namespace {
 
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
+constexpr auto kRecordStreamVersion = QDataStream::Qt_6_0;
 
-bool fail(QString* error)
+bool fail(QString* error, int e)
 {
     if (error)
-        *error = systemError();
+        *error = systemReason(e);
     return false;
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += put;
-    }
-    return true;
-}
-
-void syncFolderOf(const QString& path)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace
 
-QString journalFolder()
+QString stateFolder()
 {
     QString state = QString::fromLocal8Bit(qgetenv("XDG_STATE_HOME"));
     if (!QDir::isAbsolutePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/quillon/journal");
+    return state + QStringLiteral("/quillon");
+}
+
+QString journalFolder()
+{
+    return stateFolder() + QStringLiteral("/journal");
 }
 
 std::optional<FileIdentity> identityOfPath(const QString& path)
@@ -108,30 +85,71 @@ QString replacementPathOf(const QString& path)
     return path + QStringLiteral(".new");
 }
 
-bool replaceSynced(const QString& path, const QByteArray& bytes, QString* error)
+bool replaceSynced(const QString& path, const QByteArray& bytes, QString* error,
+                   const QString& temporary)
 {
     const QByteArray target = QFile::encodeName(path);
-    const QByteArray temporary = QFile::encodeName(replacementPathOf(path));
-    ::unlink(temporary.constData());
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const QByteArray part =
+        QFile::encodeName(temporary.isEmpty() ? replacementPathOf(path) : temporary);
+    ::unlink(part.constData());
+    const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        return fail(error);
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        ::unlink(temporary.constData());
-        errno = saved;
-        return fail(error);
+        return fail(error, errno);
+    int e = writeAll(fd, bytes.constData(), bytes.size());
+    if (e == 0 && ::fsync(fd) != 0)
+        e = errno;
+    if (::close(fd) != 0 && e == 0)
+        e = errno;
+    if (e == 0 && ::rename(part.constData(), target.constData()) != 0)
+        e = errno;
+    if (e != 0) {
+        ::unlink(part.constData());
+        return fail(error, e);
     }
-    ::close(fd);
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int saved = errno;
-        ::unlink(temporary.constData());
-        errno = saved;
-        return fail(error);
-    }
-    syncFolderOf(path);
+    syncFolderOf(target);
     return true;
+}
+
+QByteArray encodeRecord(const QByteArray& magic, const RecordFields& write)
+{
+    QByteArray out = magic;
+    QDataStream s(&out, QIODevice::WriteOnly | QIODevice::Append);
+    s.setVersion(kRecordStreamVersion);
+    write(s);
+    s << magic;
+    return out;
+}
+
+bool decodeRecord(const QByteArray& bytes, const QByteArray& magic, const RecordFields& read,
+                  RecordTail tail)
+{
+    if (!bytes.startsWith(magic))
+        return false;
+    QDataStream s(bytes.mid(magic.size()));
+    s.setVersion(kRecordStreamVersion);
+    read(s);
+    QByteArray end;
+    s >> end;
+    return s.status() == QDataStream::Ok && end == magic &&
+           (tail == RecordTail::Anything || s.atEnd());
+}
+
+RecordRead readRecordFile(const QString& path, const QByteArray& magic, const RecordFields& read,
+                          QString* error, RecordTail tail)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return f.exists() ? RecordRead::Unreadable : RecordRead::Missing;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (error)
+            *error = f.errorString();
+        return RecordRead::Unreadable;
+    }
+    return decodeRecord(bytes, magic, read, tail) ? RecordRead::Whole : RecordRead::Damaged;
 }
 
 std::optional<quint32> readCount(QDataStream& in, qint64 minItemBytes)

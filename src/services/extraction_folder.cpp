@@ -25,7 +25,6 @@ const QString kRecordPrefix = QStringLiteral("extract-");
 const QString kRecordSuffix = QStringLiteral(".record");
 const QString kLockSuffix = QStringLiteral(".lock");
 const QString kFolderPrefix = QStringLiteral("quillon-");
-constexpr auto kStreamVersion = QDataStream::Qt_6_0;
 // How long making a record waits for a program that is only asking whether it is held (ms).
 constexpr int kRecordLockWait = 1000;
 
@@ -38,35 +37,18 @@ struct Record
 
 QByteArray encode(const Record& r)
 {
-    QByteArray out = kRecordMagic;
-    QDataStream s(&out, QIODevice::WriteOnly | QIODevice::Append);
-    s.setVersion(kStreamVersion);
-    s << r.folder << r.stage;
-    platform::writeStrings(s, r.files);
-    // The end marker tells a whole record from one cut short.
-    s << kRecordMagic;
-    return out;
+    return platform::encodeRecord(kRecordMagic, [&](QDataStream& s) {
+        s << r.folder << r.stage;
+        platform::writeStrings(s, r.files);
+    });
 }
 
-enum class Read { Whole, Unreadable, Damaged };
-
-Read readRecord(const QString& path, Record& r)
+platform::RecordRead readRecord(const QString& path, Record& r)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return Read::Unreadable;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return Read::Unreadable;
-    if (!bytes.startsWith(kRecordMagic))
-        return Read::Damaged;
-    QDataStream s(bytes.mid(kRecordMagic.size()));
-    s.setVersion(kStreamVersion);
-    QByteArray end;
-    s >> r.folder >> r.stage;
-    platform::readStrings(s, r.files);
-    s >> end;
-    return s.status() == QDataStream::Ok && end == kRecordMagic ? Read::Whole : Read::Damaged;
+    return platform::readRecordFile(path, kRecordMagic, [&](QDataStream& s) {
+        s >> r.folder >> r.stage;
+        platform::readStrings(s, r.files);
+    });
 }
 
 // "quillon-" and six letters or digits, as create makes them.
@@ -277,11 +259,11 @@ QStringList ExtractionFolder::removeLeftBehind()
         if (!lock.lock(path + kLockSuffix))
             continue; // its program runs
         Record r;
-        const Read read = readRecord(path, r);
-        if (read == Read::Unreadable)
+        const platform::RecordRead read = readRecord(path, r);
+        if (read == platform::RecordRead::Unreadable || read == platform::RecordRead::Missing)
             continue;
         bool settled = true;
-        if (read == Read::Whole && isOwnFolder(r.folder)) {
+        if (read == platform::RecordRead::Whole && isOwnFolder(r.folder)) {
             ExtractionFolder left;
             left.adopt(r.folder, {});
             if (r.stage == quint8(Stage::Filling)) {

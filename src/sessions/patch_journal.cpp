@@ -28,14 +28,11 @@ const QString kJournalPrefix = QStringLiteral("image-");
 const QString kJournalSuffix = QStringLiteral(".journal");
 const QString kHolderPrefix = QStringLiteral("launch-");
 const QString kLockSuffix = QStringLiteral(".lock");
-constexpr auto kStreamVersion = QDataStream::Qt_6_0;
 // How long a change to a journal waits for another program's change to end (ms); a change
 // holds the lock for a few writes.
 constexpr int kLockWait = 5000;
 // How long taking a launch's own lock waits for a program that only asks whether it is held.
 constexpr int kHolderWait = 1000;
-// The smallest entry a journal holds: its position and two byte-string lengths.
-constexpr qint64 kMinEntryBytes = 16;
 
 // The journal of one file.
 struct ImageJournal
@@ -46,7 +43,7 @@ struct ImageJournal
     QList<AppliedPatch> patches;
 };
 
-enum class Read { Missing, Whole, Unreadable, Damaged };
+using Read = platform::RecordRead;
 
 QString journalPathFor(const FileIdentity& id)
 {
@@ -92,50 +89,25 @@ void overlay(QByteArray& bytes, qint64 at, qint64 otherAt, const QByteArray& oth
 
 QByteArray encode(const ImageJournal& j)
 {
-    QByteArray out = kJournalMagic;
-    QDataStream s(&out, QIODevice::WriteOnly | QIODevice::Append);
-    s.setVersion(kStreamVersion);
-    s << j.identity.device << j.identity.inode;
-    platform::writeStrings(s, j.paths);
-    platform::writeStrings(s, j.holders);
-    s << quint32(j.patches.size());
-    for (const AppliedPatch& p : j.patches)
-        s << p.position << p.written << p.before;
-    // The end marker tells a whole file from one cut short.
-    s << kJournalMagic;
-    return out;
+    return platform::encodeRecord(kJournalMagic, [&](QDataStream& s) {
+        s << j.identity.device << j.identity.inode;
+        platform::writeStrings(s, j.paths);
+        platform::writeStrings(s, j.holders);
+        writePatchList(s, j.patches);
+    });
 }
 
 Read readJournal(const QString& path, ImageJournal& j, QString& error)
 {
-    QFile f(path);
-    if (!f.exists())
-        return Read::Missing;
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = f.errorString();
-        return Read::Unreadable;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        error = f.errorString();
-        return Read::Unreadable;
-    }
-    if (!bytes.startsWith(kJournalMagic))
-        return Read::Damaged;
-    QDataStream s(bytes.mid(kJournalMagic.size()));
-    s.setVersion(kStreamVersion);
-    s >> j.identity.device >> j.identity.inode;
-    platform::readStrings(s, j.paths);
-    platform::readStrings(s, j.holders);
-    const std::optional<quint32> count = platform::readCount(s, kMinEntryBytes);
-    for (quint32 i = 0; count && i < *count && s.status() == QDataStream::Ok; ++i) {
-        AppliedPatch p;
-        s >> p.position >> p.written >> p.before;
-        j.patches.append(p);
-    }
-    QByteArray end;
-    s >> end;
-    return s.status() == QDataStream::Ok && end == kJournalMagic ? Read::Whole : Read::Damaged;
+    return platform::readRecordFile(
+        path, kJournalMagic,
+        [&](QDataStream& s) {
+            s >> j.identity.device >> j.identity.inode;
+            platform::readStrings(s, j.paths);
+            platform::readStrings(s, j.holders);
+            readPatchList(s, j.patches);
+        },
+        &error);
 }
 
 // Drops the holders whose programs have ended; answers whether any was dropped.
@@ -216,30 +188,6 @@ void settleJournal(const QString& path, ImageJournal& j, FileLock& lock,
         MsgBox(keptPatchesMessage(file.path(), r.error, r.unsettled), platform::kMsgCritical);
 }
 
-// Removes the lock files no running program holds whose files are gone, and the replacements a
-// writer killed before its rename left.
-void removeLeftFiles(const QString& folder)
-{
-    const QDir dir(folder);
-    const QString replacement = platform::replacementPathOf(QString());
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        QString base;
-        if (name.endsWith(kLockSuffix))
-            base = name.chopped(kLockSuffix.size());
-        else if (name.endsWith(replacement))
-            base = name.chopped(replacement.size());
-        else
-            continue;
-        FileLock lock;
-        if (!lock.lock(dir.filePath(base) + kLockSuffix))
-            continue;
-        if (name.endsWith(replacement))
-            QFile::remove(dir.filePath(name));
-        if (!QFileInfo::exists(dir.filePath(base)))
-            lock.unlockAndRemove();
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- patches and the rule
@@ -258,6 +206,27 @@ QList<AppliedPatch> planPatches(const BinaryFile& file, const QList<cart::Dynami
         plan.append({p.position, p.newBytes, before});
     }
     return plan;
+}
+
+void writePatchList(QDataStream& out, const QList<AppliedPatch>& patches)
+{
+    out << quint32(patches.size());
+    for (const AppliedPatch& p : patches)
+        out << p.position << p.written << p.before;
+}
+
+bool readPatchList(QDataStream& in, QList<AppliedPatch>& patches)
+{
+    patches.clear();
+    // The smallest entry: its position and two byte-string lengths.
+    constexpr qint64 kMinEntryBytes = 16;
+    const std::optional<quint32> count = platform::readCount(in, kMinEntryBytes);
+    for (quint32 i = 0; count && i < *count && in.status() == QDataStream::Ok; ++i) {
+        AppliedPatch p;
+        in >> p.position >> p.written >> p.before;
+        patches.append(p);
+    }
+    return in.status() == QDataStream::Ok;
 }
 
 bool writePatches(BinaryFile& file, const QList<AppliedPatch>& patches)
@@ -352,6 +321,26 @@ QString unreadableJournalMessage(const QString& journal, const QString& reason)
     return QStringLiteral("The dynamic patch journal '%1' could not be read (%2). Quillon will "
                           "try again at its next start.")
         .arg(shown(journal), reason);
+}
+
+void removeLeftFiles(const QString& folder,
+                     const std::function<QString(const QString& name)>& fileOfTemporary)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const bool isLock = name.endsWith(kLockSuffix);
+        const QString file = isLock ? name.chopped(kLockSuffix.size()) : fileOfTemporary(name);
+        // A name that is all suffix belongs to no file.
+        if (file.isEmpty())
+            continue;
+        FileLock lock;
+        if (!lock.lock(dir.filePath(file) + kLockSuffix))
+            continue;
+        if (!isLock)
+            QFile::remove(dir.filePath(name));
+        if (!QFileInfo::exists(dir.filePath(file)))
+            lock.unlockAndRemove();
+    }
 }
 
 // ---------------------------------------------------------------- the journal of one launch
@@ -539,7 +528,10 @@ PatchJournal::RecoveryReport PatchJournal::recoverLeftBehind()
     }
     report.deletedFolders = services::ExtractionFolder::removeLeftBehind();
     settleLegacyJournals(report);
-    removeLeftFiles(folder());
+    const QString replacement = platform::replacementPathOf(QString());
+    removeLeftFiles(folder(), [&](const QString& name) {
+        return name.endsWith(replacement) ? name.chopped(replacement.size()) : QString();
+    });
     return report;
 }
 

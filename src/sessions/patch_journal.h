@@ -10,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QDataStream;
+
 // The dynamic patches a launch writes into an image for the time of a run, and the journal that
 // lets the last launch out, or the next start after a crash, give the bytes back.
 //
@@ -41,6 +45,11 @@ struct AppliedPatch
 QList<AppliedPatch> planPatches(const platform::BinaryFile& file,
                                 const QList<cart::DynamicPatch>& patches);
 
+// A list of patches in a journal: its count, then each one's position, written and before
+// bytes. A count the bytes left cannot fill is refused before anything is read for it.
+void writePatchList(QDataStream& out, const QList<AppliedPatch>& patches);
+bool readPatchList(QDataStream& in, QList<AppliedPatch>& patches);
+
 // Writes the patches' bytes into an open writable file, in order. False when a write fails.
 bool writePatches(platform::BinaryFile& file, const QList<AppliedPatch>& patches);
 
@@ -69,6 +78,12 @@ QString patchWriteMessage(const QString& path, const QString& reason, bool undon
 // that could not be read (it is kept).
 QString damagedJournalMessage(const QString& journal);
 QString unreadableJournalMessage(const QString& journal, const QString& reason);
+
+// Removes from folder what ended programs left of the files kept there under a lock of their own
+// ("<file>.lock"): the temporaries that fileOfTemporary names a file for ("" for a name that is
+// none), and the lock files whose file is gone, each under that file's lock.
+void removeLeftFiles(const QString& folder,
+                     const std::function<QString(const QString& name)>& fileOfTemporary);
 
 // The journal side of one launch.
 class PatchJournal

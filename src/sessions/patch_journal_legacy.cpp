@@ -27,8 +27,6 @@ const QByteArray kSecondMagic = "QUILLON PATCH JOURNAL 2\n";
 const QByteArray kRecordMagic = "QUILLON LAUNCH RECORD 1\n";
 const QString kLockSuffix = QStringLiteral(".lock");
 const QString kPartSuffix = QStringLiteral(".part");
-constexpr auto kStreamVersion = QDataStream::Qt_6_0;
-constexpr qint64 kMinEntryBytes = 16;
 
 struct LegacyJournal
 {
@@ -43,49 +41,23 @@ struct LegacyRecord
     QStringList files;
 };
 
-enum class Read { Whole, Unreadable, Damaged };
+using platform::RecordRead;
 
-// Reads a file of one of the formats: magic, the fields, magic again as the end marker.
-template <typename Fields>
-Read readLegacy(const QString& path, const QByteArray& magic, QString& error, Fields fields)
+// A file gone before it is read counts as one that cannot be read: left for a later start.
+RecordRead readLegacy(const QString& path, const QByteArray& magic, QString& error,
+                      const platform::RecordFields& fields)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = f.errorString();
-        return Read::Unreadable;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        error = f.errorString();
-        return Read::Unreadable;
-    }
-    if (!bytes.startsWith(magic))
-        return Read::Damaged;
-    QDataStream s(bytes.mid(magic.size()));
-    s.setVersion(kStreamVersion);
-    fields(s);
-    QByteArray end;
-    s >> end;
-    return s.status() == QDataStream::Ok && end == magic ? Read::Whole : Read::Damaged;
+    const RecordRead read = platform::readRecordFile(path, magic, fields, &error);
+    return read == RecordRead::Missing ? RecordRead::Unreadable : read;
 }
 
-void readPatches(QDataStream& s, QList<AppliedPatch>& patches)
-{
-    const std::optional<quint32> count = platform::readCount(s, kMinEntryBytes);
-    for (quint32 i = 0; count && i < *count && s.status() == QDataStream::Ok; ++i) {
-        AppliedPatch p;
-        s >> p.position >> p.written >> p.before;
-        patches.append(p);
-    }
-}
-
-Read readJournal(const QString& path, bool second, LegacyJournal& j, QString& error)
+RecordRead readJournal(const QString& path, bool second, LegacyJournal& j, QString& error)
 {
     return readLegacy(path, second ? kSecondMagic : kFirstMagic, error, [&](QDataStream& s) {
         s >> j.imagePath;
         if (second)
             platform::readStrings(s, j.holders);
-        readPatches(s, j.patches);
+        readPatchList(s, j.patches);
     });
 }
 
@@ -113,12 +85,12 @@ void settle(const QString& path, bool second, FileLock& lock, PatchJournal::Reco
 {
     LegacyJournal j;
     QString error;
-    const Read read = readJournal(path, second, j, error);
-    if (read == Read::Unreadable) {
+    const RecordRead read = readJournal(path, second, j, error);
+    if (read == RecordRead::Unreadable) {
         MsgBox(unreadableJournalMessage(path, error), platform::kMsgCritical);
         return;
     }
-    if (read == Read::Damaged)
+    if (read == RecordRead::Damaged)
         MsgBox(damagedJournalMessage(path), platform::kMsgCritical);
     else if (second && std::any_of(j.holders.cbegin(), j.holders.cend(), [&](const QString& h) {
                  return FileLock::isHeld(QFileInfo(path).dir().filePath(h) +
@@ -152,14 +124,14 @@ void settleRecords(const QDir& dir, PatchJournal::RecoveryReport& report)
             continue;
         LegacyRecord r;
         QString error;
-        const Read read = readLegacy(path, kRecordMagic, error, [&](QDataStream& s) {
+        const RecordRead read = readLegacy(path, kRecordMagic, error, [&](QDataStream& s) {
             s >> r.privateFolder;
             platform::readStrings(s, r.files);
         });
-        if (read == Read::Unreadable)
+        if (read == RecordRead::Unreadable)
             continue;
         const QString folder = QFileInfo(r.privateFolder).canonicalFilePath();
-        if (read == Read::Whole && !folder.isEmpty()) {
+        if (read == RecordRead::Whole && !folder.isEmpty()) {
             QStringList inside;
             for (const QString& file : std::as_const(r.files)) {
                 if (QFileInfo(file).canonicalFilePath().startsWith(folder + QLatin1Char('/')))
@@ -173,29 +145,6 @@ void settleRecords(const QDir& dir, PatchJournal::RecoveryReport& report)
         }
         QFile::remove(path);
         lock.unlockAndRemove();
-    }
-}
-
-// The lock files and the hidden replacements (".<name>.<8 hex digits>.part") dead programs left.
-void removeLeftFiles(const QDir& dir)
-{
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        QString base;
-        if (name.endsWith(kLockSuffix))
-            base = name.chopped(kLockSuffix.size());
-        else if (name.startsWith(QLatin1Char('.')) && name.endsWith(kPartSuffix))
-            base = name.mid(1).chopped(kPartSuffix.size() + 9);
-        else
-            continue;
-        if (base.isEmpty())
-            continue;
-        FileLock lock;
-        if (!lock.lock(dir.filePath(base) + kLockSuffix))
-            continue;
-        if (name.endsWith(kPartSuffix))
-            QFile::remove(dir.filePath(name));
-        if (!QFileInfo::exists(dir.filePath(base)))
-            lock.unlockAndRemove();
     }
 }
 
@@ -213,7 +162,12 @@ void settleLegacyJournals(PatchJournal::RecoveryReport& report)
         return;
     settleJournals(second, QStringLiteral("image-*.journal"), true, report);
     settleRecords(second, report);
-    removeLeftFiles(second);
+    // Their replacements were hidden: ".<name>.<8 hex digits>.part".
+    removeLeftFiles(second.absolutePath(), [](const QString& name) {
+        return name.startsWith(QLatin1Char('.')) && name.endsWith(kPartSuffix)
+                   ? name.mid(1).chopped(kPartSuffix.size() + 9)
+                   : QString();
+    });
     QDir().rmdir(second.absolutePath());
 }
 

@@ -48,7 +48,12 @@ frmProp::frmProp(window::Launch& launch)
     widgets::orderTabsByPlace(this);
 }
 
-frmProp::~frmProp() = default;
+// The dialog's own members go before its widgets, and a shown dialog hides as its widgets go: the
+// page strip's focus-out must not reach a handler whose tab strip is already released.
+frmProp::~frmProp()
+{
+    disconnect(picTab, nullptr, this, nullptr);
+}
 
 void frmProp::buildControls()
 {

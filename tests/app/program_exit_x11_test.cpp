@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -24,15 +23,64 @@ using sessions::test::storePatch;
 
 const QString kSettings = QStringLiteral("Settings");
 
-using ProgramExitX11 = quillon::test::ProgramOnDisplay;
 using quillon::test::ClientWindow;
 using quillon::test::waitFor;
+
+// The emulator of the start with a path runs far longer than the test: it records its pid and
+// the image it was given, then sleeps in its own process.
+const QByteArray kSleepingEmulator =
+    "#!/bin/sh\n"
+    "for a in \"$@\"; do\n"
+    "  [ -f \"$a\" ] && cp -- \"$a\" \"$STANDIN_LOG/image.new\" &&\n"
+    "    mv \"$STANDIN_LOG/image.new\" \"$STANDIN_LOG/image\"\n"
+    "done\n"
+    "echo $$ > \"$STANDIN_LOG/pid.new\" && mv \"$STANDIN_LOG/pid.new\" \"$STANDIN_LOG/pid\"\n"
+    "exec sleep 30\n";
+
+class ProgramExitX11 : public quillon::test::ProgramOnDisplay
+{
+protected:
+    void TearDown() override
+    {
+        if (m_emulatorPid > 0) {
+            ::kill(-m_emulatorPid, SIGKILL); // its own process group
+            ::kill(m_emulatorPid, SIGKILL);
+        }
+        ProgramOnDisplay::TearDown();
+    }
+
+    // Starts the program with the path of an image (romImage(0x4000, seed)) that has a dynamic
+    // patch, and answers the pid of the sleeping emulator it starts; 0 when none started.
+    pid_t startPathLaunch(int seed)
+    {
+        original = romImage(0x4000, seed);
+        image = roms.write(QStringLiteral("game.bin"), original);
+        // A name no running check takes for an emulator, so programs of other tests ask nothing.
+        const QString emulator = emus.file(QStringLiteral("sleeper.exe"));
+        if (!quillon::test::writeScript(emulator, kSleepingEmulator))
+            return 0;
+        services::SaveSetting(kSettings, QStringLiteral("Genem"), emulator);
+        services::SaveSetting(kSettings, QStringLiteral("ativapatch"), QStringLiteral("1"));
+        storePatch(QStringLiteral("game.bin|p"), "301|PATCHED|" + original.mid(300, 7));
+        const QString pidFile = log.file(QStringLiteral("pid"));
+        start({image}, log.path());
+        if (waitFor([&] { return QFile::exists(pidFile); }, 10000))
+            m_emulatorPid = pid_t(quillon::test::readFile(pidFile).trimmed().toInt());
+        return m_emulatorPid;
+    }
+
+    TempFolder roms, emus, log;
+    QByteArray original; // the image's bytes before the start
+    QString image;
+
+private:
+    pid_t m_emulatorPid = 0;
+};
 
 // A folder with one image: the start selects it and shows its preview beside the main window.
 // However the program is ended, it ends at once and the preview stores where it stood.
 TEST_F(ProgramExitX11, ClosingTheWindowOrASignalEndsItAndThePreviewStoresItsPlace)
 {
-    TempFolder roms, emus;
     roms.write(QStringLiteral("game.bin"), romImage(0x4000));
     const QString emulator = emus.file(QStringLiteral("genem.exe"));
     ASSERT_TRUE(quillon::test::writeScript(emulator, quillon::test::kRecorderScript));
@@ -80,45 +128,14 @@ TEST_F(ProgramExitX11, SignalDuringTheFirstRunMessageEndsIt)
     ASSERT_TRUE(endsBy(SIGTERM));
 }
 
-// The emulator of the start with a path runs far longer than the test: it records its pid and
-// the image it was given, then sleeps in its own process.
-const QByteArray kSleepingEmulator =
-    "#!/bin/sh\n"
-    "for a in \"$@\"; do\n"
-    "  [ -f \"$a\" ] && cp -- \"$a\" \"$STANDIN_LOG/image.new\" &&\n"
-    "    mv \"$STANDIN_LOG/image.new\" \"$STANDIN_LOG/image\"\n"
-    "done\n"
-    "echo $$ > \"$STANDIN_LOG/pid.new\" && mv \"$STANDIN_LOG/pid.new\" \"$STANDIN_LOG/pid\"\n"
-    "exec sleep 30\n";
-
 // A signal during the start with a path ends the program at once, not when the emulator ends;
 // the emulator goes on, and the image gets its dynamically patched bytes back first.
 TEST_F(ProgramExitX11, SignalDuringThePathLaunchRestoresTheImageAndLeavesTheEmulator)
 {
-    TempFolder roms, emus, log;
-    const QByteArray original = romImage(0x4000, 7);
-    const QString image = roms.write(QStringLiteral("game.bin"), original);
-    // A name no running check takes for an emulator, so programs of other tests ask nothing.
-    const QString emulator = emus.file(QStringLiteral("sleeper.exe"));
-    ASSERT_TRUE(quillon::test::writeScript(emulator, kSleepingEmulator));
-    services::SaveSetting(kSettings, QStringLiteral("Genem"), emulator);
-    services::SaveSetting(kSettings, QStringLiteral("ativapatch"), QStringLiteral("1"));
-    storePatch(QStringLiteral("game.bin|p"), "301|PATCHED|" + original.mid(300, 7));
+    const pid_t emulatorPid = startPathLaunch(7);
+    ASSERT_GT(emulatorPid, 0) << "the emulator was started";
     QByteArray patched = original;
     patched.replace(300, 7, "PATCHED");
-
-    pid_t emulatorPid = 0;
-    const auto stopEmulator = qScopeGuard([&] {
-        if (emulatorPid > 0) {
-            ::kill(-emulatorPid, SIGKILL); // its own process group
-            ::kill(emulatorPid, SIGKILL);
-        }
-    });
-    const QString pidFile = log.file(QStringLiteral("pid"));
-    start({image}, log.path());
-    if (waitFor([&] { return QFile::exists(pidFile); }, 10000))
-        emulatorPid = pid_t(quillon::test::readFile(pidFile).trimmed().toInt());
-    ASSERT_GT(emulatorPid, 0) << "the emulator was started";
     EXPECT_EQ(log.read(QStringLiteral("image")), patched) << "the emulator ran the patched image";
 
     QThread::msleep(1000);
@@ -137,26 +154,7 @@ TEST_F(ProgramExitX11, SignalDuringThePathLaunchRestoresTheImageAndLeavesTheEmul
 // emulator ends, and the image gets its dynamically patched bytes back first.
 TEST_F(ProgramExitX11, ClosingTheWindowDuringThePathLaunchEndsItAndRestoresTheImage)
 {
-    TempFolder roms, emus, log;
-    const QByteArray original = romImage(0x4000, 8);
-    const QString image = roms.write(QStringLiteral("game.bin"), original);
-    const QString emulator = emus.file(QStringLiteral("sleeper.exe"));
-    ASSERT_TRUE(quillon::test::writeScript(emulator, kSleepingEmulator));
-    services::SaveSetting(kSettings, QStringLiteral("Genem"), emulator);
-    services::SaveSetting(kSettings, QStringLiteral("ativapatch"), QStringLiteral("1"));
-    storePatch(QStringLiteral("game.bin|p"), "301|PATCHED|" + original.mid(300, 7));
-
-    pid_t emulatorPid = 0;
-    const auto stopEmulator = qScopeGuard([&] {
-        if (emulatorPid > 0) {
-            ::kill(-emulatorPid, SIGKILL);
-            ::kill(emulatorPid, SIGKILL);
-        }
-    });
-    const QString pidFile = log.file(QStringLiteral("pid"));
-    start({image}, log.path());
-    if (waitFor([&] { return QFile::exists(pidFile); }, 10000))
-        emulatorPid = pid_t(quillon::test::readFile(pidFile).trimmed().toInt());
+    const pid_t emulatorPid = startPathLaunch(8);
     ASSERT_GT(emulatorPid, 0) << "the emulator was started";
     ClientWindow main;
     ASSERT_TRUE(waitFor(
@@ -182,8 +180,7 @@ TEST_F(ProgramExitX11, ClosingTheWindowDuringThePathLaunchEndsItAndRestoresTheIm
 // its text exists: that other file is not launched.
 TEST_F(ProgramExitX11, PathThatTextCannotHoldIsRefused)
 {
-    TempFolder roms, emus, log;
-    const QByteArray original = romImage(0x4000, 9);
+    original = romImage(0x4000, 9);
     quillon::test::writeFile(QFile::decodeName(QFile::encodeName(roms.path()) + "/game\xff.bin"),
                              original);
     const QString twin = roms.write(QStringLiteral("game\uFFFD.bin"), original);

@@ -20,7 +20,25 @@ using quillon::test::TempFolder;
 using quillon::test::waitFor;
 using sessions::test::romImage;
 
-using ProgramWindowsX11 = quillon::test::ProgramOnDisplay;
+class ProgramWindowsX11 : public quillon::test::ProgramOnDisplay
+{
+protected:
+    // Starts the program on a folder with one image, which it selects and shows in its preview,
+    // and waits for both windows; false when they do not show.
+    bool startOnOneImage(ClientWindow& main, ClientWindow& preview)
+    {
+        roms.write(QStringLiteral("game.bin"), romImage(0x4000));
+        const QString emulator = emus.file(QStringLiteral("genem.exe"));
+        if (!quillon::test::writeScript(emulator, quillon::test::kRecorderScript))
+            return false;
+        services::SaveSetting(settings(), QStringLiteral("Genem"), emulator);
+        services::SaveSetting(settings(), QStringLiteral("dir0"), roms.path());
+        start({});
+        return waitForMainAndPreview(main, preview);
+    }
+
+    TempFolder roms, emus;
+};
 
 bool near(const QPoint& a, const QPoint& b)
 {
@@ -35,17 +53,9 @@ std::string text(const QPoint& p)
 // At first use the preview opens below the main window; after that where the user left it.
 TEST_F(ProgramWindowsX11, PreviewOpensBelowTheMainWindowThenWhereItWasLeft)
 {
-    TempFolder roms, emus;
-    roms.write(QStringLiteral("game.bin"), romImage(0x4000));
-    const QString emulator = emus.file(QStringLiteral("genem.exe"));
-    ASSERT_TRUE(quillon::test::writeScript(emulator, quillon::test::kRecorderScript));
-    services::SaveSetting(settings(), QStringLiteral("Genem"), emulator);
-    services::SaveSetting(settings(), QStringLiteral("dir0"), roms.path());
-
     // First use: the preview's frame lies wholly below the main window's frame, left-aligned.
-    start({});
     ClientWindow main, preview;
-    ASSERT_TRUE(waitForMainAndPreview(main, preview)) << "the main window and its preview";
+    ASSERT_TRUE(startOnOneImage(main, preview)) << "the main window and its preview";
     EXPECT_EQ(main.wmClass, "Quillon");
     EXPECT_TRUE(waitFor(
         [&] {
@@ -93,15 +103,8 @@ TEST_F(ProgramWindowsX11, PreviewOpensBelowTheMainWindowThenWhereItWasLeft)
 // that docks and task switchers need not scale a small one up.
 TEST_F(ProgramWindowsX11, WindowsCarryTheIconAtEverySize)
 {
-    TempFolder roms, emus;
-    roms.write(QStringLiteral("game.bin"), romImage(0x4000));
-    const QString emulator = emus.file(QStringLiteral("genem.exe"));
-    ASSERT_TRUE(quillon::test::writeScript(emulator, quillon::test::kRecorderScript));
-    services::SaveSetting(settings(), QStringLiteral("Genem"), emulator);
-    services::SaveSetting(settings(), QStringLiteral("dir0"), roms.path());
-    start({});
     ClientWindow main, preview;
-    ASSERT_TRUE(waitForMainAndPreview(main, preview));
+    ASSERT_TRUE(startOnOneImage(main, preview));
     const std::vector<QSize> sizes = {{16, 16}, {24, 24},   {32, 32},  {48, 48},
                                       {64, 64}, {128, 128}, {256, 256}};
     for (const ClientWindow& w : {main, preview}) {

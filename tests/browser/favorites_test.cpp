@@ -10,9 +10,6 @@
 #include <QFile>
 #include <QScopeGuard>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace quillon::browser::test {
 
 using namespace window::test;
@@ -193,17 +190,9 @@ TEST_F(FavoritesTest, ANameThatTextCannotHoldIsNoFavorite)
     image.replace(0x100, 4, "SEGA");
     const QByteArray odd = QFile::encodeName(folder.path()) + "/game\xff.bin";
     const QByteArray twin = QFile::encodeName(folder.path()) + "/game\xef\xbf\xbd.bin";
-    for (const QByteArray& path : {odd, twin}) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, image.constData(), size_t(image.size())), image.size());
-        ::close(fd);
-    }
-    // The folder's own removal reads names as text and would miss the first.
-    const auto remove = qScopeGuard([&] {
-        ::unlink(odd.constData());
-        ::unlink(twin.constData());
-    });
+    quillon::test::RawNamedFiles files;
+    for (const QByteArray& path : {odd, twin})
+        ASSERT_TRUE(files.write(path, image));
     auto window = open(folder.path());
     window->SelectRomByName(QStringLiteral("game\uFFFD.bin"));
     ASSERT_EQ(window->selectedEntry(), QStringLiteral("game\uFFFD.bin"));

@@ -12,9 +12,7 @@
 #include <QFile>
 #include <QScopeGuard>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace quillon::browser::test {
 
@@ -113,18 +111,9 @@ TEST_F(FileCommandsTest, NamesThatTextCannotTellApartAreRefused)
 {
     const QByteArray odd = QFile::encodeName(folder.path()) + "/game\xff.bin";
     const QByteArray twin = QFile::encodeName(folder.path()) + "/game\xef\xbf\xbd.bin";
-    for (const QByteArray& path : {odd, twin}) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        ASSERT_GE(fd, 0);
-        const QByteArray bytes = binImage(path == odd ? 'o' : 't');
-        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-        ::close(fd);
-    }
-    // The folder's own removal reads names as text and would miss them.
-    const auto remove = qScopeGuard([&] {
-        ::unlink(odd.constData());
-        ::unlink(twin.constData());
-    });
+    quillon::test::RawNamedFiles files;
+    for (const QByteArray& path : {odd, twin})
+        ASSERT_TRUE(files.write(path, binImage(path == odd ? 'o' : 't')));
     auto window = open({});
     platform::setShiftKeyProbe([] { return true; });
     const auto restore = qScopeGuard([] { platform::setShiftKeyProbe({}); });

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace quillon::platform {
 namespace {
 
@@ -87,6 +89,31 @@ TEST(FileLock, AskingMakesNoFileAndRemovalHandsOnANewOne)
     FileLock next;
     ASSERT_TRUE(next.lock(path));
     EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+// An existing file only is never made; a new file only is never one that was there. Either says
+// why it was not taken.
+TEST(FileLock, ExistingAndNewFormsTakeOnlyTheirFile)
+{
+    TempFolder dir;
+    const QString path = dir.file("x.lock");
+    FileLock lock;
+    EXPECT_FALSE(lock.lock(path, 0, FileLock::Take::Existing));
+    EXPECT_EQ(lock.error(), ENOENT);
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    ASSERT_TRUE(lock.lock(path, 0, FileLock::Take::New));
+    EXPECT_TRUE(FileLock::isHeld(path));
+    FileLock other;
+    EXPECT_FALSE(other.lock(path, 0, FileLock::Take::New));
+    EXPECT_EQ(other.error(), EEXIST);
+    EXPECT_FALSE(other.lock(path, 0, FileLock::Take::Existing));
+    EXPECT_EQ(other.error(), EWOULDBLOCK);
+    lock.unlock();
+    EXPECT_FALSE(other.lock(path, 0, FileLock::Take::New));
+    EXPECT_EQ(other.error(), EEXIST);
+    EXPECT_TRUE(other.lock(path, 0, FileLock::Take::Existing));
+    EXPECT_TRUE(FileLock::isHeld(path));
 }
 
 } // namespace

@@ -62,6 +62,17 @@ QString onlyJournal()
     return names.size() == 1 ? PatchJournal::folder() + "/" + names[0] : QString();
 }
 
+// A stored file as the program lays it out: its magic line, the fields, the magic line again.
+QByteArray storedFile(const QByteArray& magic, const std::function<void(QDataStream&)>& fields)
+{
+    QByteArray out = magic;
+    QDataStream s(&out, QIODevice::WriteOnly | QIODevice::Append);
+    s.setVersion(QDataStream::Qt_6_0);
+    fields(s);
+    s << magic;
+    return out;
+}
+
 TEST(PatchJournal, OverlappingPatchesUndoInReverseOrder)
 {
     TempFolder dir;
@@ -389,13 +400,9 @@ TEST(PatchJournal, StartUpSettlesJournalsOfTheEarlierFormats)
     const QString second = dir.write("second.bin", "0123456789abCDefghij");
     const QString store = QFileInfo(platform::Registry::current().filePath()).absolutePath();
     QDir().mkpath(store + "/journal");
-    const auto write = [](const QString& path, const QByteArray& magic, auto fields) {
-        QByteArray out = magic;
-        QDataStream s(&out, QIODevice::WriteOnly | QIODevice::Append);
-        s.setVersion(QDataStream::Qt_6_0);
-        fields(s);
-        s << magic;
-        writeFile(path, out);
+    const auto write = [](const QString& path, const QByteArray& magic,
+                          const std::function<void(QDataStream&)>& fields) {
+        writeFile(path, storedFile(magic, fields));
     };
     const auto entry = [](QDataStream& s, qint64 at, const QByteArray& w, const QByteArray& b) {
         s << quint32(1) << at << w << b;
@@ -424,6 +431,50 @@ TEST(PatchJournal, StartUpSettlesJournalsOfTheEarlierFormats)
     EXPECT_FALSE(QFileInfo::exists(privateFolder));
     EXPECT_FALSE(QFileInfo::exists(store + "/journal"));
     EXPECT_TRUE(QDir(store).entryList({"launch-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+}
+
+// A journal and an extraction record that a program of the current layout left when it was
+// killed, built here from their bytes, are settled at start, and its replacement and lock files
+// go. Names that are all suffix belong to no file: they stay, and nothing is made for them.
+TEST(PatchJournal, StartUpSettlesWhatTheCurrentLayoutStored)
+{
+    TempFolder dir;
+    platform::ScriptedUserDialogs dialogs;
+    const QString path = dir.write("game.bin", "0AB3456789abcdefghij");
+    const std::optional<platform::FileIdentity> id = platform::identityOfPath(path);
+    ASSERT_TRUE(id);
+    const QString folder = PatchJournal::folder();
+    QDir().mkpath(folder);
+    const QString journal = QStringLiteral("%1/image-%2-%3.journal")
+                                .arg(folder)
+                                .arg(id->device, 0, 16)
+                                .arg(id->inode, 0, 16);
+    writeFile(journal, storedFile("QUILLON PATCH JOURNAL 3\n", [&](QDataStream& s) {
+                  s << id->device << id->inode << QStringList{path} << QStringList{"launch-1-1"};
+                  s << quint32(1) << qint64(2) << QByteArray("AB") << QByteArray("12");
+              }));
+    const QString extracted = dir.file("quillon-AbC123");
+    const QString copy = dir.write("quillon-AbC123/game.bin", kImage);
+    dir.write("quillon-AbC123/game.srm", "saved");
+    writeFile(folder + "/extract-1-1.record",
+              storedFile("QUILLON EXTRACTION RECORD 1\n", [&](QDataStream& s) {
+                  s << extracted << quint8(2) << QStringList{copy};
+              }));
+
+    writeFile(journal + ".new", "half");
+    writeFile(folder + "/extract-1-1.record.lock", "");
+    writeFile(folder + "/.new", "");
+    writeFile(folder + "/.lock", "");
+
+    const PatchJournal::RecoveryReport report = PatchJournal::recoverLeftBehind();
+    EXPECT_EQ(report.restoredImages, QStringList{path});
+    EXPECT_EQ(readFile(path), kImage);
+    EXPECT_TRUE(report.deletedFolders.isEmpty()); // the saved game keeps it
+    EXPECT_EQ(QDir(extracted).entryList(QDir::Files), QStringList{"game.srm"});
+    EXPECT_EQ(journalFiles(), (QStringList{".lock", ".new"}));
+    EXPECT_EQ(QDir(folder + "/..").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"journal"});
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
 }
 

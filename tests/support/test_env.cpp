@@ -10,6 +10,9 @@
 
 #include <utility>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace quillon::test {
 
 TempFolder::TempFolder() : m_dir(QDir::tempPath() + QStringLiteral("/quillon-test-XXXXXX")) {}
@@ -25,6 +28,22 @@ QString TempFolder::write(const QString& name, const QByteArray& bytes) const
 QByteArray TempFolder::read(const QString& name) const
 {
     return readFile(file(name));
+}
+
+RawNamedFiles::~RawNamedFiles()
+{
+    for (const QByteArray& path : std::as_const(m_paths))
+        ::unlink(path.constData());
+}
+
+bool RawNamedFiles::write(const QByteArray& path, const QByteArray& bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    m_paths << path;
+    const bool whole = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && whole;
 }
 
 QByteArray bytes(std::initializer_list<int> values)

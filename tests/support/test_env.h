@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -22,6 +23,22 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// Files at paths given as bytes (names that are not valid text), deleted with this object: a
+// folder's own removal reads names as text and would miss them.
+class RawNamedFiles
+{
+public:
+    RawNamedFiles() = default;
+    ~RawNamedFiles();
+    RawNamedFiles(const RawNamedFiles&) = delete;
+    RawNamedFiles& operator=(const RawNamedFiles&) = delete;
+    // Makes a new file at path holding bytes; false when it cannot be made or written whole.
+    bool write(const QByteArray& path, const QByteArray& bytes);
+
+private:
+    QList<QByteArray> m_paths;
 };
 
 // The bytes of a list of values (0 to 255).

@@ -470,6 +470,20 @@ TEST_F(FrmPropTest, InZipModeTheArchiveItselfIsShown)
     EXPECT_TRUE(test::readFile(archive) == before);
 }
 
+// A dialog deleted while it is on the screen, the focus on its page strip, goes quietly: the
+// strip hears its focus go before the tab strip it draws is released.
+TEST_F(FrmPropTest, AShownDialogWithTheFocusOnItsStripCanBeDeleted)
+{
+    put("game.bin", plainImage());
+    frmProp& form = opened();
+    QApplication::setActiveWindow(&form);
+    form.picTab->setFocus();
+    ASSERT_TRUE(form.picTab->hasFocus());
+    ASSERT_TRUE(form.PropTab->focused());
+    delete &form;
+    EXPECT_TRUE(launch.findChildren<frmProp*>().isEmpty());
+}
+
 TEST_F(FrmPropTest, TheCommandKeepsOneDialogOnTheFileItWasOpenedFor)
 {
     dir.write("a.bin", plainImage());

@@ -72,6 +72,18 @@ protected:
         });
     }
 
+    // Text files to join, named a.txt, b.txt, ... in the order of their texts, in the current
+    // folder beside an image (so the Tools menu opens); answers their paths.
+    QStringList filesToJoin(const QList<QByteArray>& texts)
+    {
+        QStringList paths;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            paths << dir.write(QLatin1Char(char('a' + i)) + QStringLiteral(".txt"), texts[i]);
+        dir.write("game.bin", test::plainImage(kMbit));
+        launch.setDiret(dir.path());
+        return paths;
+    }
+
     bool listed(const QString& name) const
     {
         return !launch.List1->findItems(name, Qt::MatchExactly).isEmpty();
@@ -328,15 +340,12 @@ TEST_F(SplitJoinToolsTest, SplitThatFailsPartWayDeletesTheVolumesItWrote)
 
 TEST_F(SplitJoinToolsTest, JoinFilesThatFailsLeavesNoDestinationItMade)
 {
-    const QString a = dir.write("a.txt", "alpha");
-    const QString b = dir.write("b.txt", "beta");
-    dir.write("game.bin", test::plainImage(kMbit)); // an entry: the Tools menu opens
-    launch.setDiret(dir.path());
+    const QStringList in = filesToJoin({"alpha", "beta"});
     const QString destination = dir.file("all.bin");
 
     // A chosen file that has gone.
     dialogs.answerText(destination);
-    dialogs.files = QStringList{a, dir.file("gone.txt")};
+    dialogs.files = QStringList{in[0], dir.file("gone.txt")};
     EXPECT_TRUE(test::triggerAction(launch, "mnu_joinany"));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text,
@@ -346,7 +355,7 @@ TEST_F(SplitJoinToolsTest, JoinFilesThatFailsLeavesNoDestinationItMade)
     // No room for the whole result.
     dialogs.messages.clear();
     dialogs.answerText(destination);
-    dialogs.files = QStringList{a, b};
+    dialogs.files = in;
     {
         const FileSizeLimit limit(7);
         EXPECT_TRUE(test::triggerAction(launch, "mnu_joinany"));
@@ -359,14 +368,10 @@ TEST_F(SplitJoinToolsTest, JoinFilesThatFailsLeavesNoDestinationItMade)
 
 TEST_F(SplitJoinToolsTest, JoinFilesAppendsInTheDialogsOrder)
 {
-    const QString a = dir.write("a.txt", "alpha");
-    const QString b = dir.write("b.txt", "beta");
-    const QString c = dir.write("c.txt", "gamma");
-    dir.write("game.bin", test::plainImage(kMbit)); // an entry: the Tools menu opens
-    launch.setDiret(dir.path());
+    const QStringList in = filesToJoin({"alpha", "beta", "gamma"});
     const QString destination = dir.file("all.bin");
     dialogs.answerText(destination);
-    dialogs.files = QStringList{c, a, b};
+    dialogs.files = QStringList{in[2], in[0], in[1]};
     EXPECT_TRUE(test::triggerAction(launch, "mnu_joinany"));
 
     EXPECT_EQ(dir.read("all.bin"), "gammaalphabeta");
@@ -393,7 +398,7 @@ TEST_F(SplitJoinToolsTest, JoinFilesAppendsInTheDialogsOrder)
     EXPECT_TRUE(dialogs.messages.empty());
 
     // A cancelled destination does nothing at all.
-    dialogs.files = QStringList{a};
+    dialogs.files = QStringList{in[0]};
     EXPECT_TRUE(test::triggerAction(launch, "mnu_joinany"));
     EXPECT_TRUE(dialogs.messages.empty());
 }

@@ -61,6 +61,22 @@ QByteArray wrongChecksumImage()
     return test::smdImage(plain);
 }
 
+// Answers the file dialogs, one after another, with these names in the folder of the trial.
+void answerFiles(platform::ScriptedUserDialogs& d, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        d.answerText(SweepChild::file(QLatin1String(name)));
+}
+
+// Once the command's modal dialog of type Form is up, fill acts on it.
+template <typename Form> void onModal(std::function<void(Form&)> fill)
+{
+    QTimer::singleShot(0, [fill] {
+        if (auto* form = qobject_cast<Form*>(QApplication::activeModalWidget()))
+            fill(*form);
+    });
+}
+
 // One command: the files it finds, the item chosen, and how the child answers its dialogs.
 struct ToolCommand
 {
@@ -87,7 +103,7 @@ const std::vector<ToolCommand>& commands()
          },
          [](platform::ScriptedUserDialogs& d) {
              d.answer(platform::kAnswerOk); // "The ROM game.md exists!"
-             d.answerText(SweepChild::file("other.md"));
+             answerFiles(d, {"other.md"});
          }},
         {"split",
          "mnu_split",
@@ -99,12 +115,9 @@ const std::vector<ToolCommand>& commands()
                  put(f, QLatin1String(n), QByteArray("old volume ") + n);
          },
          [](platform::ScriptedUserDialogs& d) {
-             QTimer::singleShot(0, [] {
-                 auto* form = qobject_cast<frmsplittam*>(QApplication::activeModalWidget());
-                 if (!form)
-                     return;
-                 form->tam[0]->click();
-                 form->cmdOk_Click();
+             onModal<frmsplittam>([](frmsplittam& form) {
+                 form.tam[0]->click();
+                 form.cmdOk_Click();
              });
              for (int i = 0; i < 3; ++i)
                  d.answer(platform::kAnswerYes); // each old volume may go
@@ -130,17 +143,14 @@ const std::vector<ToolCommand>& commands()
              QFile::link(QStringLiteral("game.smd"), f + QStringLiteral("/sym.smd"));
          },
          [](platform::ScriptedUserDialogs&) {
-             QTimer::singleShot(0, [] {
-                 auto* form = qobject_cast<frmHeader*>(QApplication::activeModalWidget());
-                 if (!form)
-                     return;
-                 form->DomesticName->setText(QStringLiteral("A NEW DOMESTIC NAME"));
-                 form->OverName->setText(QStringLiteral("A NEW OVERSEAS NAME"));
-                 form->ChkJapan->setChecked(true);
-                 form->chkSplit->click();
-                 emit form->Command1->Click();
-                 if (form->isVisible()) // a failure leaves it open
-                     form->reject();
+             onModal<frmHeader>([](frmHeader& form) {
+                 form.DomesticName->setText(QStringLiteral("A NEW DOMESTIC NAME"));
+                 form.OverName->setText(QStringLiteral("A NEW OVERSEAS NAME"));
+                 form.ChkJapan->setChecked(true);
+                 form.chkSplit->click();
+                 emit form.Command1->Click();
+                 if (form.isVisible()) // a failure leaves it open
+                     form.reject();
              });
          }},
         {"fixcrc",
@@ -172,8 +182,7 @@ const std::vector<ToolCommand>& commands()
                  QByteArray("PATCH\x00\x01\x00\x00\x03new\x00\x50\x00\x00\x02up", 20) + "EOF");
          },
          [](platform::ScriptedUserDialogs& d) {
-             d.answerText(SweepChild::file("p.ips"));
-             d.answerText(SweepChild::file("game.bin"));
+             answerFiles(d, {"p.ips", "game.bin"});
          }},
         {"createips",
          "mnu_criaIPS",
@@ -188,9 +197,7 @@ const std::vector<ToolCommand>& commands()
              put(f, "game.ips", "the old patch");
          },
          [](platform::ScriptedUserDialogs& d) {
-             d.answerText(SweepChild::file("orig.bin"));
-             d.answerText(SweepChild::file("game.bin"));
-             d.answerText(SweepChild::file("game.ips"));
+             answerFiles(d, {"orig.bin", "game.bin", "game.ips"});
          }},
         {"romlist",
          "mnu_lista",
@@ -201,15 +208,12 @@ const std::vector<ToolCommand>& commands()
              put(f, "romlist.txt", "the old list");
          },
          [](platform::ScriptedUserDialogs& d) {
-             d.answerText(SweepChild::file("romlist.txt"));
-             QTimer::singleShot(0, [] {
-                 auto* form = qobject_cast<frmLista*>(QApplication::activeModalWidget());
-                 if (!form)
-                     return;
-                 form->setScriptText(QStringLiteral("-BOL-%file% %crc%;-EOL-"));
-                 form->Command2_Click();
-                 if (form->isVisible()) // a failure leaves it open
-                     form->reject();
+             answerFiles(d, {"romlist.txt"});
+             onModal<frmLista>([](frmLista& form) {
+                 form.setScriptText(QStringLiteral("-BOL-%file% %crc%;-EOL-"));
+                 form.Command2_Click();
+                 if (form.isVisible()) // a failure leaves it open
+                     form.reject();
              });
          }},
     };

@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -64,17 +63,9 @@ TEST(UnheldNames, EveryToolRefusesANameThatMayStandForAnother)
     const QByteArray twin = folder + "/game\xef\xbf\xbd.smd";
     const QByteArray oddBytes = test::smdImage(test::plainImage(2 * cart::kSmdBlockSize, 1));
     const QByteArray twinBytes = test::smdImage(test::plainImage(2 * cart::kSmdBlockSize, 2));
-    for (const auto& [path, bytes] : {std::pair{odd, oddBytes}, std::pair{twin, twinBytes}}) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-        ::close(fd);
-    }
-    // The folder's own removal reads names as text and would miss them.
-    const auto remove = qScopeGuard([&] {
-        ::unlink(odd.constData());
-        ::unlink(twin.constData());
-    });
+    test::RawNamedFiles files;
+    ASSERT_TRUE(files.write(odd, oddBytes));
+    ASSERT_TRUE(files.write(twin, twinBytes));
 
     window::Launch launch;
     RomTools::of(launch);
