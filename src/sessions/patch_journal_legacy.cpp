@@ -162,10 +162,12 @@ void settleLegacyJournals(PatchJournal::RecoveryReport& report)
         return;
     settleJournals(second, QStringLiteral("image-*.journal"), true, report);
     settleRecords(second, report);
-    // Their replacements were hidden: ".<name>.<8 hex digits>.part".
+    // Their replacements were hidden: ".<name>.<8 hex digits>.part"; a shorter name is no one's.
     removeLeftFiles(second.absolutePath(), [](const QString& name) {
-        return name.startsWith(QLatin1Char('.')) && name.endsWith(kPartSuffix)
-                   ? name.mid(1).chopped(kPartSuffix.size() + 9)
+        const qsizetype tail = 9 + kPartSuffix.size();
+        return name.startsWith(QLatin1Char('.')) && name.endsWith(kPartSuffix) &&
+                       name.size() > 1 + tail
+                   ? name.mid(1).chopped(tail)
                    : QString();
     });
     QDir().rmdir(second.absolutePath());

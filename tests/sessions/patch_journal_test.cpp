@@ -434,6 +434,17 @@ TEST(PatchJournal, StartUpSettlesJournalsOfTheEarlierFormats)
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
 }
 
+// A hidden name in the earlier journal folder too short to be a replacement of a file there is
+// no one's: it stays, and so does the folder.
+TEST(PatchJournal, ShortHiddenNameInTheEarlierFolderIsLeft)
+{
+    const QString store = QFileInfo(platform::Registry::current().filePath()).absolutePath();
+    QDir().mkpath(store + "/journal");
+    writeFile(store + "/journal/.x.part", "not ours");
+    PatchJournal::recoverLeftBehind();
+    EXPECT_EQ(readFile(store + "/journal/.x.part"), QByteArray("not ours"));
+}
+
 // A journal and an extraction record that a program of the current layout left when it was
 // killed, built here from their bytes, are settled at start, and its replacement and lock files
 // go. Names that are all suffix belong to no file: they stay, and nothing is made for them.
