@@ -7,6 +7,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
@@ -85,8 +86,12 @@ bool makeFolder(QString* reason)
 bool takeOwnerLock(QString* reason)
 {
     Owner& o = owner();
-    if (o.lock.isLocked())
+    // The owner file lies in the state folder as it is named now; one taken in a folder named
+    // before is let go (its records are then settled there as an ended program's).
+    if (o.lock.isLocked() &&
+        QFileInfo(o.lock.path()).absolutePath() == QDir::cleanPath(changesFolder()))
         return true;
+    o.lock.unlockAndRemove();
     if (!makeFolder(reason))
         return false;
     for (int attempt = 0; attempt < 16; ++attempt) {
