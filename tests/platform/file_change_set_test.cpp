@@ -274,6 +274,26 @@ TEST(ChangeJournal, TheNextStartSettlesWhatAKilledProgramLeft)
     EXPECT_EQ(namesIn(dir.path()), (QStringList{"b.bin", "c.bin", "d.bin", "e.bin"}));
 }
 
+// The owner lock lies in the state folder as it is named when a change is made: after the
+// folder is named anew (as every test names its own), changes are recorded there.
+TEST(ChangeJournal, TheOwnerLockFollowsTheStateFolder)
+{
+    const QByteArray own = qgetenv("XDG_STATE_HOME");
+    for (int i = 0; i < 2; ++i) {
+        TempFolder state;
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+        TempFolder files;
+        const QString game = files.write(QStringLiteral("game.bin"), "old bytes");
+        FileChangeSet set;
+        BinaryFile* edit = set.edit(game);
+        ASSERT_NE(edit, nullptr) << set.errorString().toStdString();
+        ASSERT_TRUE(edit->write(1, QByteArray("new")));
+        EXPECT_TRUE(set.commit()) << set.errorString().toStdString();
+        EXPECT_EQ(files.read(QStringLiteral("game.bin")), QByteArray("new bytes"));
+    }
+    qputenv("XDG_STATE_HOME", own);
+}
+
 TEST(ChangeJournal, RecordsAreReadWholeOrNotAtAll)
 {
     FileChange c;
