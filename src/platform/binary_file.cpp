@@ -1,11 +1,11 @@
 #include "platform/binary_file.h"
 
 #include "platform/file_change_set.h"
+#include "platform/posix_io.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@ namespace {
 
 QString systemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return systemReason(errno);
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,7 +89,7 @@ void fail(FileOpResult& r, const QString& title, const QString& what, const QStr
 void failErrno(FileOpResult& r, const QString& title, const QString& what, const QString& path,
                int e)
 {
-    fail(r, title, what, path, QString::fromLocal8Bit(std::strerror(e)), isWriteErrno(e));
+    fail(r, title, what, path, systemReason(e), isWriteErrno(e));
 }
 
 const QString kCopyTitle = QStringLiteral("Error Copying File");

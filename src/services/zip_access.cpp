@@ -2,6 +2,7 @@
 
 #include "cart/ranked_sort.h"
 #include "cart/string_helpers.h"
+#include "platform/posix_io.h"
 #include "platform/unzip_library.h"
 #include "platform/user_dialogs.h"
 #include "services/file_helpers.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -406,7 +406,7 @@ ZipExtraction extractionFailure(long result, const QString& archive, const QStri
         if (lastSystemError != 0)
             return failed(ZipFailure::WriteFailed,
                           QStringLiteral("Error extracting %1: %2")
-                              .arg(member, QString::fromLocal8Bit(std::strerror(lastSystemError))));
+                              .arg(member, platform::systemReason(lastSystemError)));
         return failed(ZipFailure::WriteFailed, QStringLiteral("Error extracting %1!").arg(member));
     default:
         return failed(ZipFailure::NoLibrary, kNoLibraryNotice);

@@ -6,12 +6,12 @@
 #include "cart/string_helpers.h"
 #include "platform/file_change_set.h"
 #include "platform/file_system.h"
+#include "platform/posix_io.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace quillon::tools {
 
@@ -66,7 +66,7 @@ QString replaceRefusal(const QString& path)
     const QFileInfo info(path);
     if (!info.exists() || info.permissions().testFlag(QFile::WriteOwner))
         return {};
-    return writeFailure(path, QString::fromLocal8Bit(std::strerror(EACCES)));
+    return writeFailure(path, platform::systemReason(EACCES));
 }
 
 bool openReplacing(ReplacingFile& file, const QString& path, QString* error)
