@@ -376,7 +376,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The settings of this run are its own; the start-up children share them.
     QTemporaryDir home;
-    const QDir settings(home.path());
+    // QUILLON_BENCH_HOME keeps the settings of the run, so a start-up child can be run alone.
+    const QString kept = qEnvironmentVariable("QUILLON_BENCH_HOME");
+    const QDir settings(kept.isEmpty() ? home.path() : kept);
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
         qputenv(name, settings.filePath(QLatin1String(name)).toLocal8Bit());
     QApplication app(argc, argv);
