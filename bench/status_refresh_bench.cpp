@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QListWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -95,10 +94,10 @@ struct Window
     }
     bool select(const QString& entry)
     {
-        const auto found = launch.List1->findItems(entry, Qt::MatchExactly);
+        const auto found = launch.List1->findItems(entry);
         if (found.isEmpty())
             return false;
-        launch.List1->setCurrentItem(found.front());
+        launch.List1->setCurrentRow(found.front());
         return launch.selectedEntry() == entry;
     }
 };

@@ -67,7 +67,7 @@ RomListInteraction::RomListInteraction(Launch& launch) : QObject(&launch), m_lau
         drag->setMimeData(data);
         drag->exec(allowed);
     };
-    QListWidget* list = launch.List1;
+    widgets::EntryList* list = launch.List1;
     list->setMouseTracking(true);
     list->setAcceptDrops(true);
     list->viewport()->setAcceptDrops(true);
@@ -79,7 +79,8 @@ RomListInteraction::RomListInteraction(Launch& launch) : QObject(&launch), m_lau
         list->removeEventFilter(this);
         list->viewport()->removeEventFilter(this);
     });
-    connect(list, &QListWidget::itemDoubleClicked, this, &RomListInteraction::List1_DblClick);
+    connect(list, &widgets::EntryList::itemDoubleClicked, this,
+            &RomListInteraction::List1_DblClick);
 }
 
 int RomListInteraction::rowAt(const QPoint& pos) const
@@ -123,7 +124,7 @@ void RomListInteraction::List1_MouseMove(int buttons, int shift, const QPoint& p
 {
     if (buttons == 0) {
         const int row = rowAt(pos);
-        m_launch.List1->setToolTip(row >= 0 ? m_launch.List1->item(row)->text() : QString());
+        m_launch.List1->setToolTip(m_launch.List1->text(row));
         return;
     }
     if ((buttons & kLeftButton) && (shift & (kShiftMask | kCtrlMask))) {
@@ -166,7 +167,7 @@ void RomListInteraction::List1_OLEDragDrop(const QMimeData* data)
 // below the last entry keeps the selection it had.
 bool RomListInteraction::handlePress(QMouseEvent* event)
 {
-    QListWidget* list = m_launch.List1;
+    widgets::EntryList* list = m_launch.List1;
     const int before = list->currentRow();
     const bool wasSelected = !m_launch.selectedEntry().isEmpty();
     m_inBasePress = true;
@@ -182,7 +183,7 @@ bool RomListInteraction::handlePress(QMouseEvent* event)
 
 bool RomListInteraction::eventFilter(QObject* watched, QEvent* event)
 {
-    QListWidget* list = m_launch.List1;
+    widgets::EntryList* list = m_launch.List1;
     if (watched == list && isEnterKeyEvent(event) && event->type() == QEvent::KeyPress) {
         m_enterPressed = true;
         return false;

@@ -6,10 +6,10 @@
 #include "platform/unzip_library.h"
 #include "platform/user_dialogs.h"
 #include "services/file_helpers.h"
+#include "widgets/entry_list.h"
 
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QPointer>
 
 #include <QHash>
@@ -60,7 +60,7 @@ ZipNameList& excludeList()
 
 struct MemberList
 {
-    QPointer<QListWidget> list;
+    QPointer<widgets::EntryList> list;
     std::function<bool()> orderByName;
     ZipTypeGroups* groups = nullptr;
 };
@@ -173,14 +173,14 @@ private:
 };
 
 // Where the groups of a list in type order lie, read from its rows.
-ZipTypeGroups typeGroupsOf(const QListWidget& list)
+ZipTypeGroups typeGroupsOf(const widgets::EntryList& list)
 {
     ZipTypeGroups groups;
     ExtensionGroups numbering;
     QStringList texts;
     texts.reserve(list.count());
     for (int row = 0; row < list.count(); ++row)
-        texts.append(list.item(row)->text());
+        texts.append(list.text(row));
     for (int row = 0; row < list.count(); ++row) {
         const QString& folded = numbering.folded(numbering.groupOf(texts.at(row)));
         auto found = groups.find(folded);
@@ -201,7 +201,7 @@ ZipTypeGroups typeGroupsOf(const QListWidget& list)
 class MemberBatch
 {
 public:
-    MemberBatch(QListWidget* list, bool byName, ZipTypeGroups* groups)
+    MemberBatch(widgets::EntryList* list, bool byName, ZipTypeGroups* groups)
         : m_list(list), m_byName(byName), m_groups(groups)
     {
     }
@@ -220,7 +220,7 @@ public:
         QStringList all;
         all.reserve(existing + m_names.size());
         for (int i = 0; i < existing; ++i)
-            all.append(m_list->item(i)->text());
+            all.append(m_list->text(i));
         all.append(m_names);
         const std::vector<quint32> order = stableOrder(all);
         if (!keepsEntriesInOrder(order, existing)) {
@@ -309,12 +309,12 @@ private:
     {
         for (const QString& name : std::as_const(m_names)) {
             const int position = insertPosition(
-                m_list->count(), [this](int i) { return m_list->item(i)->text(); }, name, m_byName);
+                m_list->count(), [this](int i) { return m_list->text(i); }, name, m_byName);
             m_list->insertItem(position, name);
         }
     }
 
-    QListWidget* m_list;
+    widgets::EntryList* m_list;
     bool m_byName;
     ZipTypeGroups* m_groups;
     QStringList m_names;
@@ -587,14 +587,15 @@ void ZipMemberCallback(uint64_t uncompressedSize, uint64_t, uint32_t, uint32_t, 
         activeBatch->add(std::move(text));
         return;
     }
-    QListWidget* list = bound.list;
+    widgets::EntryList* list = bound.list;
     const bool byName = !bound.orderByName || bound.orderByName();
     const int position = insertPosition(
-        list->count(), [list](int i) { return list->item(i)->text(); }, text, byName);
+        list->count(), [list](int i) { return list->text(i); }, text, byName);
     list->insertItem(position, text);
 }
 
-void bindZipMemberList(QListWidget* list, std::function<bool()> orderByName, ZipTypeGroups* groups)
+void bindZipMemberList(widgets::EntryList* list, std::function<bool()> orderByName,
+                       ZipTypeGroups* groups)
 {
     boundList().list = list;
     boundList().orderByName = list ? std::move(orderByName) : std::function<bool()>();

@@ -8,7 +8,9 @@
 #include <functional>
 #include <utility>
 
-class QListWidget;
+namespace quillon::widgets {
+class EntryList;
+}
 
 // ZIP listing and extraction through the unzip library, and its start-up check. Members packed
 // with the shrink, reduce or implode methods, and encrypted members, are listed but cannot be
@@ -107,7 +109,7 @@ using ZipTypeGroups = QHash<QString, std::pair<int, int>>;
 // The ROM list that listed members go into, and whether it is ordered by name (else by type);
 // the main window binds its list and its sort menu here. nullptr unbinds. In type order, groups
 // when given receives where the list's groups lie after each listing into it.
-void bindZipMemberList(QListWidget* list, std::function<bool()> orderByName,
+void bindZipMemberList(widgets::EntryList* list, std::function<bool()> orderByName,
                        ZipTypeGroups* groups = nullptr);
 
 // The extension a member is grouped by in type order: the text after its last "." (all of the

@@ -20,7 +20,7 @@ void preferExactName(window::Launch& l, const QString& name)
     if (l.selectedEntry() == name)
         return;
     for (int row = 0; row < l.List1->count(); ++row) {
-        if (l.List1->item(row)->text() == name) {
+        if (l.List1->text(row) == name) {
             l.List1->setCurrentRow(row);
             return;
         }

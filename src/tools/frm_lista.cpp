@@ -596,7 +596,7 @@ void frmLista::Command2_Click()
 
     std::optional<widgets::WaitCursor> wait;
     wait.emplace();
-    QListWidget* list = m_launch.List1;
+    widgets::EntryList* list = m_launch.List1;
     const int selected = m_launch.selectedEntry().isEmpty() ? -1 : list->currentRow();
 
     // ZIP mode works on copies in a folder of the program's own, which go again at the end
@@ -655,7 +655,7 @@ bool frmLista::extractMembers(services::ExtractionFolder& extraction, QString& f
 {
     QStringList members;
     for (int i = 0; i < m_launch.List1->count(); ++i)
-        members << m_launch.List1->item(i)->text();
+        members << m_launch.List1->text(i);
     failure.clear();
     extraction.extractMembers(m_launch.Diret(), members,
                               [&failure](const services::ZipExtraction& extracted) {
@@ -672,7 +672,7 @@ bool frmLista::refusesUnheldNames() const
 {
     const QString folder = services::GetCurrentFolder(m_launch.Diret());
     for (int i = 0; i < m_launch.List1->count(); ++i)
-        if (refusesUnheldName(folder + m_launch.List1->item(i)->text()))
+        if (refusesUnheldName(folder + m_launch.List1->text(i)))
             return true;
     return false;
 }
@@ -684,14 +684,14 @@ bool frmLista::refusesUnheldNames() const
 bool frmLista::readEntries(const QString& folder, const QString& script, const QString& zipTemp,
                            std::vector<RomListEntry>& entries, QString& failure)
 {
-    QListWidget* list = m_launch.List1;
+    widgets::EntryList* list = m_launch.List1;
     const bool overseasName = mnu_subname[1]->isChecked();
     QHash<QString, int> seen;
     const QSignalBlocker blocker(list);
     list->clearSelection();
     for (int i = 0; i < list->count(); ++i) {
         list->setCurrentRow(i);
-        const QString name = list->item(i)->text();
+        const QString name = list->text(i);
         const int occurrence = ++seen[name];
         QString path = folder + name;
         services::ExtractionFolder own;

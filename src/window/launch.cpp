@@ -329,10 +329,9 @@ void Launch::buildFrame()
     picfundo->setObjectName(QStringLiteral("picfundo"));
     picfundo->setGeometry(0, 28, 650, 256);
 
-    List1 = new QListWidget(picfundo);
+    List1 = new widgets::EntryList(picfundo);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
-    List1->setSortingEnabled(false);
     List1->setUniformItemSizes(true);
     List1->setGeometry(5, 11, 214, 186);
 
@@ -443,8 +442,8 @@ bool Launch::isLocked() const
 
 QString Launch::selectedEntry() const
 {
-    const QListWidgetItem* item = List1->currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    const int row = List1->currentRow();
+    return List1->isRowSelected(row) ? List1->text(row) : QString();
 }
 
 int Launch::selectedMemberOccurrence() const
@@ -452,7 +451,7 @@ int Launch::selectedMemberOccurrence() const
     const QString entry = selectedEntry();
     int occurrence = 1;
     for (int row = 0; !entry.isEmpty() && row < List1->currentRow(); ++row)
-        if (List1->item(row)->text() == entry)
+        if (List1->text(row) == entry)
             ++occurrence;
     return occurrence;
 }

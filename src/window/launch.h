@@ -3,9 +3,9 @@
 #include "widgets/cmdx.h"
 #include "window/rom_listing.h"
 
+#include "widgets/entry_list.h"
 #include <QDate>
 #include <QLabel>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QStringList>
@@ -292,7 +292,7 @@ public:
     ToolbarButton* BtnImagem = nullptr;
     ToolbarButton* BtnSobre = nullptr;
     QWidget* picfundo = nullptr;
-    QListWidget* List1 = nullptr;
+    widgets::EntryList* List1 = nullptr;
     QWidget* picstatus = nullptr;
     QLabel* txtFiles = nullptr;
     QLabel* txtbits = nullptr;

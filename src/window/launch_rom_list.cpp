@@ -64,15 +64,13 @@ void Launch::MontaFile()
     if (!IsZipArchive(m_diret)) {
         const QString folder = GetCurrentFolder(m_diret);
         QStringList names = listFolder(folder, filter);
-        // The old entries stay visible while the folder is read.
-        List1->clear();
-        if (!names.isEmpty()) {
-            if (byName)
-                cart::ShellSortStrings(names);
-            else
-                services::SortByExtension(names);
-            List1->addItems(names);
-        }
+        // The old entries stay visible while the folder is read; the new ones replace them at
+        // once.
+        if (byName)
+            cart::ShellSortStrings(names);
+        else
+            services::SortByExtension(names);
+        List1->setItems(std::move(names));
         m_listLayout = {byName ? ListOrder::FolderByName : ListOrder::FolderByType, {}};
         List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     } else {
@@ -108,7 +106,7 @@ bool Launch::SelectRomByName(const QString& name)
     if (n == 0)
         return false;
     const QString key = blanksRemoved(name);
-    auto entryAt = [this](int row) { return List1->item(row)->text(); };
+    auto entryAt = [this](int row) { return List1->text(row); };
     auto select = [&](int row) {
         // Selecting from code raises no handler of the window.
         List1->setCurrentRow(row);

@@ -35,10 +35,7 @@ protected:
         };
         return window;
     }
-    QPoint rowPoint(Launch& window, int row)
-    {
-        return window.List1->visualItemRect(window.List1->item(row)).center();
-    }
+    QPoint rowPoint(Launch& window, int row) { return window.List1->visualItemRect(row).center(); }
 
     RomListInteraction* list = nullptr;
     int launches = 0;
@@ -106,7 +103,7 @@ TEST_F(RomListTest, EnterPressedElsewhereDoesNotLaunchOnItsRelease)
 TEST_F(RomListTest, RightButtonSelectsTheRowAndOpensTheFileMenu)
 {
     auto window = open(30);
-    window->List1->scrollToItem(window->List1->item(10), QAbstractItemView::PositionAtTop);
+    window->List1->scrollToItem(10, QAbstractItemView::PositionAtTop);
     const QPoint third = rowPoint(*window, 12);
     QTest::mousePress(window->List1->viewport(), Qt::RightButton, {}, third);
     QTest::mouseRelease(window->List1->viewport(), Qt::RightButton, {}, third);

@@ -6,10 +6,10 @@
 #include "platform/user_dialogs.h"
 #include "support/test_env.h"
 
+#include "widgets/entry_list.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -29,11 +29,11 @@ using quillon::test::ZipEntry;
 
 namespace {
 
-QStringList texts(const QListWidget& list)
+QStringList texts(const quillon::widgets::EntryList& list)
 {
     QStringList out;
     for (int i = 0; i < list.count(); ++i)
-        out << list.item(i)->text();
+        out << list.text(i);
     return out;
 }
 
@@ -56,7 +56,7 @@ protected:
     // Lists archive into a fresh list in the given order.
     QStringList listInto(const QString& zip, const QString& patterns, bool byName)
     {
-        QListWidget list;
+        quillon::widgets::EntryList list;
         bindZipMemberList(&list, [byName] { return byName; });
         UnzipFiles(zip, patterns, QString(), false, true);
         bindZipMemberList(nullptr, {});
@@ -107,7 +107,7 @@ TEST_F(ZipAccess, ListingIntoAFilledListFollowsTheWalkRule)
             QStringList expected = start;
             for (const QByteArray& n : names)
                 expected.insert(zipInsertPosition(expected, n, byName), n);
-            QListWidget list;
+            quillon::widgets::EntryList list;
             list.addItems(start);
             bindZipMemberList(&list, [byName] { return byName; });
             UnzipFiles(zip, "*", QString(), false, true);
@@ -139,7 +139,7 @@ TEST_F(ZipAccess, ListingTrickyNamesGivesTheWalksOrder)
             for (const QByteArray& n : names)
                 expected.insert(zipInsertPosition(expected, QString::fromUtf8(n), byName),
                                 QString::fromUtf8(n));
-            QListWidget list;
+            quillon::widgets::EntryList list;
             list.addItems(start);
             bindZipMemberList(&list, [byName] { return byName; });
             UnzipFiles(zip, "*", QString(), false, true);
@@ -164,7 +164,7 @@ TEST_F(ZipAccess, PatternsMatchAnyLetterCaseAndSkipFolders)
 TEST_F(ZipAccess, AddToListOffLeavesTheListAlone)
 {
     const QString zip = archive({"a.bin"});
-    QListWidget list;
+    quillon::widgets::EntryList list;
     list.addItem("kept");
     bindZipMemberList(&list, [] { return true; });
     EXPECT_TRUE(UnzipFiles(zip, "*.bin", QString(), false, false));
@@ -368,7 +368,7 @@ TEST_F(ZipAccess, AnUnreadableArchiveIsToldApartFromAnEmptyListing)
 TEST_F(ZipAccess, CorruptOrMissingArchiveAnswersFalse)
 {
     const QString bad = m_dir.write("bad.zip", QByteArray("PK\3\4") + QByteArray(200, '\xEE'));
-    QListWidget list;
+    quillon::widgets::EntryList list;
     bindZipMemberList(&list, [] { return true; });
     EXPECT_FALSE(UnzipFiles(bad, "*.*", QString(), false, true));
     EXPECT_FALSE(UnzipFiles(m_dir.file("none.zip"), "*.*", QString(), false, true));

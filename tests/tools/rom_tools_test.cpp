@@ -155,7 +155,7 @@ TEST_F(RomToolsTest, ConversionWritesBesideTheSourceAndWaitsForOk)
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // Listed, and the main window stays disabled until OK.
-    EXPECT_FALSE(launch.List1->findItems("game.bin", Qt::MatchExactly).isEmpty());
+    EXPECT_FALSE(launch.List1->findItems("game.bin").isEmpty());
     EXPECT_FALSE(launch.picfundo->isEnabled());
     services::frmPorcento* progress = tools.progressDialog();
     ASSERT_NE(progress, nullptr);

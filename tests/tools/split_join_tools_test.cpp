@@ -84,10 +84,7 @@ protected:
         return paths;
     }
 
-    bool listed(const QString& name) const
-    {
-        return !launch.List1->findItems(name, Qt::MatchExactly).isEmpty();
-    }
+    bool listed(const QString& name) const { return !launch.List1->findItems(name).isEmpty(); }
 
     window::Launch launch;
     SplitJoinTools& tools = SplitJoinTools::of(launch);

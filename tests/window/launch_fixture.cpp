@@ -43,7 +43,7 @@ QStringList listed(const Launch& window)
 {
     QStringList names;
     for (int i = 0; i < window.List1->count(); ++i)
-        names << window.List1->item(i)->text();
+        names << window.List1->text(i);
     return names;
 }
 

@@ -7,8 +7,8 @@
 #include "services/zip_access.h"
 #include "support/test_env.h"
 
+#include "widgets/entry_list.h"
 #include <QDir>
-#include <QListWidget>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -83,14 +83,14 @@ QStringList inOrder(ListLayout& layout, const QStringList& names)
     const QString archive =
         dir.write(QStringLiteral("a.zip"), quillon::test::makeZipOfNames(members));
     const bool byName = layout.order == ListOrder::ArchiveByName;
-    QListWidget listed;
+    widgets::EntryList listed;
     services::bindZipMemberList(
         &listed, [byName] { return byName; }, &layout.groups);
     services::UnzipFiles(archive, QStringLiteral("*"), QString(), false, true);
     services::bindZipMemberList(nullptr, {});
     list.clear();
     for (int row = 0; row < listed.count(); ++row)
-        list.append(listed.item(row)->text());
+        list.append(listed.text(row));
     return list;
 }
 
