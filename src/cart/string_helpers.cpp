@@ -311,17 +311,29 @@ int textCompare(QStringView a, QStringView b)
     return nameCollator().compare(a, b);
 }
 
-void ShellSortStrings(QStringList& arr)
+std::vector<quint32> ShellSortOrder(const std::vector<QStringView>& names)
 {
     // The keys, blanks removed, end to end in one buffer.
     TextColumn keys;
     qsizetype chars = 0;
-    for (const QString& item : arr)
-        chars += item.size();
-    keys.reserve(arr.size(), chars);
-    for (const QString& item : arr)
-        keys.appendWithout(item, QLatin1Char(' '));
-    shellSortByKeys(arr, {keys.views()});
+    for (const QStringView name : names)
+        chars += name.size();
+    keys.reserve(qsizetype(names.size()), chars);
+    for (const QStringView name : names)
+        keys.appendWithout(name, QLatin1Char(' '));
+    return shellOrder(rankByKeys({keys.views()}));
+}
+
+void ShellSortStrings(QStringList& arr)
+{
+    if (arr.size() < 2)
+        return;
+    const std::vector<quint32> order = ShellSortOrder({arr.cbegin(), arr.cend()});
+    QStringList sorted;
+    sorted.reserve(arr.size());
+    for (const quint32 index : order)
+        sorted.append(std::move(arr[index]));
+    arr = std::move(sorted);
 }
 
 } // namespace quillon::cart

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
 // Small string helpers shared by the whole program. Byte strings hold image and header bytes in
 // the 8-bit character set; positions are 1-based and 0 means "not found".
@@ -65,5 +66,7 @@ int textCompare(QStringView a, QStringView b);
 // Shell sort in ascending textCompare order of the elements with their blanks removed.
 // Elements with equal keys are never swapped, so the order among them follows the passes.
 void ShellSortStrings(QStringList& arr);
+// The order ShellSortStrings puts names in: the k-th sorted name is names[order[k]].
+std::vector<quint32> ShellSortOrder(const std::vector<QStringView>& names);
 
 } // namespace quillon::cart

@@ -7,8 +7,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace quillon::platform {
 
@@ -32,39 +32,61 @@ bool isRegularFile(int folder, const char* name, unsigned char type)
     return ::fstatat(folder, name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
-bool isAscii(QByteArrayView bytes)
+bool isAscii(const char* bytes, std::size_t size)
 {
-    unsigned char any = 0;
-    for (const char c : bytes)
-        any |= static_cast<unsigned char>(c);
-    return any < 0x80;
+    // Eight bytes at a time: a byte of 0x80 or more sets its top bit.
+    quint64 any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + i, 8);
+        any |= word;
+    }
+    for (; i < size; ++i)
+        any |= static_cast<unsigned char>(bytes[i]);
+    return (any & 0x8080808080808080ULL) == 0;
 }
 
-// The name as QFile::decodeName reads it, without its copy of the bytes; ASCII bytes read the
-// same in Latin-1, faster. Empty when the bytes do not survive the trip: the text would name
-// another file, or none.
-QString decodedName(QByteArrayView bytes)
+// Writes the name at out as QFile::decodeName reads it, and answers the characters written (no
+// more than its bytes); ASCII bytes read the same in Latin-1, faster. -1 when the bytes do not
+// survive the trip: the text would name another file, or none.
+qsizetype decodeInto(QByteArrayView bytes, char16_t* out)
 {
-    if (isAscii(bytes))
-        return QString::fromLatin1(bytes);
-    QString text = QString::fromLocal8Bit(bytes);
-    if (text.contains(QChar::ReplacementCharacter) && QFile::encodeName(text) != bytes)
-        return QString();
-    return text;
+    if (isAscii(bytes.data(), std::size_t(bytes.size()))) {
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            out[i] = static_cast<unsigned char>(bytes[i]);
+        return bytes.size();
+    }
+    const QString text = QString::fromLocal8Bit(bytes);
+    if (text.size() > bytes.size() ||
+        (text.contains(QChar::ReplacementCharacter) && QFile::encodeName(text) != bytes))
+        return -1;
+    std::copy(text.utf16(), text.utf16() + text.size(), out);
+    return text.size();
 }
 
 } // namespace
 
-bool forEachRegularFile(const QString& folder, const std::function<void(QString&& name)>& take)
+bool readRegularFiles(const QString& folder, FolderNames& names)
 {
+    names = {};
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return false;
+    const int fd = ::dirfd(dir);
+    // The folder's own size is near the bytes its names take: room for them is made once.
+    struct stat st
+    {
+    };
+    std::size_t room = 1 << 16;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        room = std::clamp<std::size_t>(std::size_t(st.st_size), room, std::size_t(1) << 28);
     // The names are gathered first and decoded after the folder is read: the system's reading
     // of the folder goes on undisturbed.
-    QByteArray names;
-    std::vector<qsizetype> ends;
-    const int fd = ::dirfd(dir);
+    std::vector<char> bytes;
+    std::vector<quint32> ends;
+    bytes.reserve(room);
+    ends.reserve(room / 32);
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
         if (name[0] == '.')
@@ -73,17 +95,25 @@ bool forEachRegularFile(const QString& folder, const std::function<void(QString&
         if (type != DT_REG &&
             !((type == DT_LNK || type == DT_UNKNOWN) && isRegularFile(fd, name, type)))
             continue;
-        names.append(name, qsizetype(std::strlen(name)));
-        ends.push_back(names.size());
+        bytes.insert(bytes.end(), name, name + std::strlen(name));
+        ends.push_back(quint32(bytes.size()));
     }
     ::closedir(dir);
-    qsizetype start = 0;
-    for (const qsizetype end : ends) {
-        const QByteArrayView bytes(names.constData() + start, end - start);
+    // UTF-8 takes no fewer bytes than UTF-16 takes characters: the bytes' count is room enough.
+    names.chars.resize(qsizetype(bytes.size()));
+    char16_t* const out = reinterpret_cast<char16_t*>(names.chars.data());
+    qsizetype used = 0;
+    names.ends.reserve(ends.size());
+    quint32 start = 0;
+    for (const quint32 end : ends) {
+        const QByteArrayView name(bytes.data() + start, qsizetype(end - start));
         start = end;
-        if (QString text = decodedName(bytes); !text.isEmpty())
-            take(std::move(text));
+        if (const qsizetype written = decodeInto(name, out + used); written >= 0) {
+            used += written;
+            names.ends.push_back(quint32(used));
+        }
     }
+    names.chars.truncate(used);
     return true;
 }
 

@@ -2,17 +2,32 @@
 
 #include <QString>
 
-#include <functional>
+#include <vector>
 
 namespace quillon::platform {
 
-// Calls take with the name of each regular file of folder that is not hidden (its name does not
-// begin with "."), in the order the file system gives them. A symbolic link counts as what it
-// points to: a link to a regular file is listed, a dangling one is not. The type of an entry is
-// taken from the folder itself; only an entry the file system gives no type for, or a link, is
-// looked up. Names are decoded as QFile::decodeName does; a name whose bytes its text cannot
-// hold (not valid in the locale's encoding) is left out, as that text would name another file or
-// none. False when the folder cannot be read.
-bool forEachRegularFile(const QString& folder, const std::function<void(QString&& name)>& take);
+// Names kept end to end: name i is chars[ends[i - 1], ends[i]), the first from 0.
+struct FolderNames
+{
+    QString chars;
+    std::vector<quint32> ends;
+
+    qsizetype size() const { return qsizetype(ends.size()); }
+    quint32 startOf(qsizetype i) const { return i == 0 ? 0 : ends[std::size_t(i) - 1]; }
+    QStringView at(qsizetype i) const
+    {
+        const quint32 start = startOf(i);
+        return QStringView(chars).mid(start, ends[std::size_t(i)] - start);
+    }
+};
+
+// The names of the regular files of folder that are not hidden (the name does not begin with
+// "."), in the order the file system gives them. A symbolic link counts as what it points to: a
+// link to a regular file is listed, a dangling one is not. The type of an entry is taken from
+// the folder itself; only an entry the file system gives no type for, or a link, is looked up.
+// Names are decoded as QFile::decodeName does; a name whose bytes its text cannot hold (not
+// valid in the locale's encoding) is left out, as that text would name another file or none.
+// False, with no names, when the folder cannot be read.
+bool readRegularFiles(const QString& folder, FolderNames& names);
 
 } // namespace quillon::platform

@@ -153,15 +153,15 @@ QStringView extensionSortKey(QStringView name)
     return dot < 0 ? QStringView() : name.mid(dot);
 }
 
-void SortByExtension(QStringList& names)
+std::vector<quint32> ExtensionSortOrder(const std::vector<QStringView>& names)
 {
     // The names end to end in one buffer, so that both keys are read from there in one run.
     cart::TextColumn copy;
     qsizetype chars = 0;
-    for (const QString& name : names)
+    for (const QStringView name : names)
         chars += name.size();
-    copy.reserve(names.size(), chars);
-    for (const QString& name : names)
+    copy.reserve(qsizetype(names.size()), chars);
+    for (const QStringView name : names)
         copy.append(name);
     const cart::KeyColumn keys = copy.views();
     // Extension first; the name decides between equal extensions.
@@ -169,7 +169,19 @@ void SortByExtension(QStringList& names)
     extensions.reserve(keys.size());
     for (const QStringView name : keys)
         extensions.push_back(extensionSortKey(name));
-    cart::shellSortByKeys(names, {extensions, keys});
+    return cart::shellOrder(cart::rankByKeys({extensions, keys}));
+}
+
+void SortByExtension(QStringList& names)
+{
+    if (names.size() < 2)
+        return;
+    const std::vector<quint32> order = ExtensionSortOrder({names.cbegin(), names.cend()});
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (const quint32 index : order)
+        sorted.append(std::move(names[index]));
+    names = std::move(sorted);
 }
 
 QString ExtractSplitVolumes(const QString& file, const QString& folder, const QString& archive)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QLineEdit;
 class QWidget;
 
@@ -40,6 +42,8 @@ bool IsZipArchive(const QString& path);
 // Sorts names by extension (from the last ".", the "." included; "" without one), letter case
 // ignored; names of one extension are put in name order.
 void SortByExtension(QStringList& names);
+// The order SortByExtension puts names in: the k-th sorted name is names[order[k]].
+std::vector<quint32> ExtensionSortOrder(const std::vector<QStringView>& names);
 // The extension SortByExtension orders by.
 QStringView extensionSortKey(QStringView name);
 

@@ -6,6 +6,40 @@
 
 namespace quillon::widgets {
 
+EntryTexts::EntryTexts(const QStringList& texts)
+{
+    insert(0, texts);
+}
+
+std::vector<QStringView> EntryTexts::views() const
+{
+    std::vector<QStringView> all;
+    all.reserve(m_rows.size());
+    for (qsizetype row = 0; row < size(); ++row)
+        all.push_back(at(row));
+    return all;
+}
+
+void EntryTexts::insert(qsizetype row, const QStringList& texts)
+{
+    std::vector<Span> added;
+    added.reserve(std::size_t(texts.size()));
+    for (const QString& text : texts) {
+        added.push_back({quint32(m_chars.size()), quint32(text.size())});
+        m_chars.append(text);
+    }
+    m_rows.insert(m_rows.begin() + row, added.begin(), added.end());
+}
+
+void EntryTexts::reorder(const std::vector<quint32>& order)
+{
+    std::vector<Span> rows;
+    rows.reserve(order.size());
+    for (const quint32 index : order)
+        rows.push_back(m_rows[index]);
+    m_rows = std::move(rows);
+}
+
 int EntryListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_texts.size());
@@ -16,7 +50,7 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_texts.size())
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_texts.at(index.row());
+        return m_texts.at(index.row()).toString();
     return {};
 }
 
@@ -27,7 +61,7 @@ Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
 }
 
-void EntryListModel::setTexts(QStringList texts)
+void EntryListModel::setTexts(EntryTexts texts)
 {
     beginResetModel();
     m_texts = std::move(texts);
@@ -40,13 +74,7 @@ void EntryListModel::insertTexts(int row, const QStringList& texts)
         return;
     row = std::clamp(row, 0, int(m_texts.size()));
     beginInsertRows(QModelIndex(), row, row + int(texts.size()) - 1);
-    if (row == m_texts.size()) {
-        m_texts.append(texts);
-    } else {
-        // Room for all of them first, so the rows after move once.
-        m_texts.insert(row, texts.size(), QString());
-        std::copy(texts.cbegin(), texts.cend(), m_texts.begin() + row);
-    }
+    m_texts.insert(row, texts);
     endInsertRows();
 }
 
@@ -61,7 +89,16 @@ EntryList::EntryList(QWidget* parent) : QListView(parent), m_model(this)
 
 QString EntryList::text(int row) const
 {
-    return row >= 0 && row < count() ? m_model.texts().at(row) : QString();
+    return row >= 0 && row < count() ? m_model.texts().at(row).toString() : QString();
+}
+
+QStringList EntryList::texts() const
+{
+    QStringList all;
+    all.reserve(count());
+    for (int row = 0; row < count(); ++row)
+        all.append(m_model.texts().at(row).toString());
+    return all;
 }
 
 int EntryList::currentRow() const
@@ -98,9 +135,8 @@ void EntryList::scrollToItem(int row, ScrollHint hint)
 QList<int> EntryList::findItems(const QString& text) const
 {
     QList<int> rows;
-    const QStringList& all = m_model.texts();
-    for (int row = 0; row < all.size(); ++row)
-        if (all.at(row) == text)
+    for (int row = 0; row < count(); ++row)
+        if (m_model.texts().at(row) == text)
             rows.append(row);
     return rows;
 }

@@ -4,10 +4,47 @@
 #include <QListView>
 #include <QStringList>
 
+#include <vector>
+
 namespace quillon::widgets {
 
-// The texts of an EntryList, one row each, held in one QStringList: a new list of any length
-// goes in as one reset, with nothing made per row.
+// Texts kept end to end in one buffer, each row a span of it and the rows in any order: a list
+// of any length is one allocation for its characters and one for its rows.
+class EntryTexts
+{
+public:
+    struct Span
+    {
+        quint32 start = 0;
+        quint32 size = 0;
+    };
+
+    EntryTexts() = default;
+    EntryTexts(QString chars, std::vector<Span> rows)
+        : m_chars(std::move(chars)), m_rows(std::move(rows))
+    {
+    }
+    explicit EntryTexts(const QStringList& texts);
+
+    qsizetype size() const { return qsizetype(m_rows.size()); }
+    QStringView at(qsizetype row) const
+    {
+        const Span span = m_rows[std::size_t(row)];
+        return QStringView(m_chars).mid(span.start, span.size);
+    }
+    std::vector<QStringView> views() const;
+
+    void insert(qsizetype row, const QStringList& texts);
+    // The rows in the order given: row k becomes the row that was order[k].
+    void reorder(const std::vector<quint32>& order);
+
+private:
+    QString m_chars;
+    std::vector<Span> m_rows;
+};
+
+// The texts of an EntryList, one row each: a new list of any length goes in as one reset, with
+// nothing made per row.
 class EntryListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -19,12 +56,12 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    const QStringList& texts() const { return m_texts; }
-    void setTexts(QStringList texts);
+    const EntryTexts& texts() const { return m_texts; }
+    void setTexts(EntryTexts texts);
     void insertTexts(int row, const QStringList& texts);
 
 private:
-    QStringList m_texts;
+    EntryTexts m_texts;
 };
 
 // A single-column list box of texts, with the calls of a list widget that the program uses;
@@ -39,7 +76,7 @@ public:
     int count() const { return int(m_model.texts().size()); }
     // The text of row, or "" when there is no such row.
     QString text(int row) const;
-    const QStringList& texts() const { return m_model.texts(); }
+    QStringList texts() const;
 
     int currentRow() const;
     // Makes row current and the only one selected; -1 leaves none current or selected.
@@ -49,7 +86,8 @@ public:
     bool isRowSelected(int row) const;
 
     void clear() { m_model.setTexts({}); }
-    void setItems(QStringList texts) { m_model.setTexts(std::move(texts)); }
+    void setItems(EntryTexts texts) { m_model.setTexts(std::move(texts)); }
+    void setItems(const QStringList& texts) { m_model.setTexts(EntryTexts(texts)); }
     void addItem(const QString& text) { insertItems(count(), {text}); }
     void addItems(const QStringList& texts) { insertItems(count(), texts); }
     void insertItem(int row, const QString& text) { insertItems(row, {text}); }

@@ -63,13 +63,11 @@ void Launch::MontaFile()
 
     if (!IsZipArchive(m_diret)) {
         const QString folder = GetCurrentFolder(m_diret);
-        QStringList names = listFolder(folder, filter);
+        widgets::EntryTexts names = listFolder(folder, filter);
         // The old entries stay visible while the folder is read; the new ones replace them at
         // once.
-        if (byName)
-            cart::ShellSortStrings(names);
-        else
-            services::SortByExtension(names);
+        const std::vector<QStringView> views = names.views();
+        names.reorder(byName ? cart::ShellSortOrder(views) : services::ExtensionSortOrder(views));
         List1->setItems(std::move(names));
         m_listLayout = {byName ? ListOrder::FolderByName : ListOrder::FolderByType, {}};
         List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -16,6 +16,39 @@ namespace {
 const std::array<QLatin1StringView, 4> kRomEndings = {
     QLatin1StringView(".bin"), QLatin1StringView(".smd"), QLatin1StringView(".md"),
     QLatin1StringView(".1")};
+constexpr int kNoGroup = -1;
+
+// The group of the first ending that name has, without regard to case.
+int romGroupOf(QStringView name)
+{
+    // A name ending in ASCII is told by its last four characters folded by hand; any other
+    // character there may fold to an ASCII letter (the long s to "s"), and Qt folds it.
+    const QStringView tail = name.right(4);
+    bool ascii = true;
+    for (const QChar c : tail)
+        ascii = ascii && c.unicode() < 0x80;
+    for (std::size_t k = 0; k < kRomEndings.size(); ++k) {
+        const QLatin1StringView ending = kRomEndings[k];
+        if (!ascii) {
+            if (name.endsWith(ending, Qt::CaseInsensitive))
+                return int(k);
+            continue;
+        }
+        if (tail.size() < ending.size())
+            continue;
+        const QStringView end = tail.right(ending.size());
+        bool same = true;
+        for (qsizetype i = 0; same && i < ending.size(); ++i) {
+            char16_t c = end[i].unicode();
+            if (c >= 'A' && c <= 'Z')
+                c = char16_t(c - 'A' + 'a');
+            same = c == char16_t(ending[i].unicode());
+        }
+        if (same)
+            return int(k);
+    }
+    return kNoGroup;
+}
 
 } // namespace
 
@@ -25,30 +58,35 @@ QString zipPatterns(RomFilter filter)
                                          : QStringLiteral("*.bin;*.smd;*.md;*.1");
 }
 
-QStringList listFolder(const QString& folder, RomFilter filter)
+widgets::EntryTexts listFolder(const QString& folder, RomFilter filter)
 {
-    QStringList names;
+    using Span = widgets::EntryTexts::Span;
+    platform::FolderNames names;
+    platform::readRegularFiles(folder, names);
+    std::vector<Span> rows;
     if (filter == RomFilter::AllFiles) {
-        platform::forEachRegularFile(folder,
-                                     [&names](QString&& name) { names.append(std::move(name)); });
-        return names;
+        rows.reserve(std::size_t(names.size()));
+        for (qsizetype i = 0; i < names.size(); ++i)
+            rows.push_back({names.startOf(i), quint32(names.at(i).size())});
+        return {std::move(names.chars), std::move(rows)};
     }
-    std::array<QStringList, kRomEndings.size()> groups;
-    platform::forEachRegularFile(folder, [&groups](QString&& name) {
-        for (std::size_t k = 0; k < kRomEndings.size(); ++k) {
-            if (name.endsWith(kRomEndings[k], Qt::CaseInsensitive)) {
-                groups[k].append(std::move(name));
-                return;
-            }
-        }
-    });
-    qsizetype count = 0;
-    for (const QStringList& group : groups)
-        count += group.size();
-    names.reserve(count);
-    for (QStringList& group : groups)
-        names.append(std::move(group));
-    return names;
+    // Each name's group first, then the rows group by group, each in the folder's order.
+    std::vector<qint8> groupOf(std::size_t(names.size()));
+    std::array<std::size_t, kRomEndings.size() + 1> start{};
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const int group = romGroupOf(names.at(i));
+        groupOf[std::size_t(i)] = qint8(group);
+        if (group != kNoGroup)
+            ++start[std::size_t(group) + 1];
+    }
+    for (std::size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    rows.resize(start.back());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (const int group = groupOf[std::size_t(i)]; group != kNoGroup)
+            rows[start[std::size_t(group)]++] = {names.startOf(i), quint32(names.at(i).size())};
+    }
+    return {std::move(names.chars), std::move(rows)};
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/zip_access.h"
+#include "widgets/entry_list.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,7 @@ QString zipPatterns(RomFilter filter);
 // All files: every name, in the order the file system gives them. Rom files: for each of the
 // patterns "*.bin", "*.smd", "*.md", "*.1" in turn, the names that match it without regard to
 // case, each group in the order the file system gives them.
-QStringList listFolder(const QString& folder, RomFilter filter);
+widgets::EntryTexts listFolder(const QString& folder, RomFilter filter);
 
 // The order a rebuild put the ROM list in.
 enum class ListOrder { Unknown, FolderByName, FolderByType, ArchiveByName, ArchiveByType };

@@ -18,8 +18,11 @@ namespace {
 
 QStringList regularFiles(const QString& folder)
 {
+    FolderNames read;
+    EXPECT_TRUE(readRegularFiles(folder, read));
     QStringList names;
-    EXPECT_TRUE(forEachRegularFile(folder, [&names](QString&& name) { names.append(name); }));
+    for (qsizetype i = 0; i < read.size(); ++i)
+        names.append(read.at(i).toString());
     return names;
 }
 
@@ -56,9 +59,8 @@ TEST(FolderEntries, AFolderThatCannotBeReadListsNothing)
 {
     TempFolder dir;
     const QString file = dir.write(QStringLiteral("a.bin"), "x");
-    int calls = 0;
-    auto count = [&calls](QString&&) { ++calls; };
-    EXPECT_FALSE(forEachRegularFile(dir.file(QStringLiteral("none")), count));
-    EXPECT_FALSE(forEachRegularFile(file, count));
-    EXPECT_EQ(calls, 0);
+    FolderNames names;
+    EXPECT_FALSE(readRegularFiles(dir.file(QStringLiteral("none")), names));
+    EXPECT_FALSE(readRegularFiles(file, names));
+    EXPECT_EQ(names.size(), 0);
 }

@@ -33,6 +33,15 @@ QStringList listedByPatterns(const QString& folder, const QStringList& patterns)
     return names;
 }
 
+QStringList listed(const QString& folder, RomFilter filter)
+{
+    const widgets::EntryTexts names = listFolder(folder, filter);
+    QStringList texts;
+    for (qsizetype row = 0; row < names.size(); ++row)
+        texts.append(names.at(row).toString());
+    return texts;
+}
+
 } // namespace
 
 TEST(RomListing, FiltersMatchTheirPatternsInTurn)
@@ -50,10 +59,10 @@ TEST(RomListing, FiltersMatchTheirPatternsInTurn)
     QDir(dir.path()).mkdir(QStringLiteral("folder.bin"));
     dir.write(QStringLiteral(".hidden.smd"), "x");
 
-    EXPECT_EQ(listFolder(dir.path(), RomFilter::RomFiles),
+    EXPECT_EQ(listed(dir.path(), RomFilter::RomFiles),
               listedByPatterns(dir.path(), {"*.bin", "*.smd", "*.md", "*.1"}));
-    EXPECT_EQ(listFolder(dir.path(), RomFilter::AllFiles), listedByPatterns(dir.path(), {"*"}));
-    EXPECT_EQ(listFolder(dir.path(), RomFilter::AllFiles).size(), 3 * int(std::size(names)));
+    EXPECT_EQ(listed(dir.path(), RomFilter::AllFiles), listedByPatterns(dir.path(), {"*"}));
+    EXPECT_EQ(listed(dir.path(), RomFilter::AllFiles).size(), 3 * int(std::size(names)));
 }
 
 } // namespace quillon::window::test
