@@ -56,6 +56,8 @@ void Launch::setDiret(const QString& location)
 
 void Launch::MontaFile()
 {
+    // The rebuild's working copies reuse each other's pages; they go back once it ends.
+    const platform::FreedMemoryKept kept;
     const QString previous = selectedEntry();
     const RomFilter filter = showsAllFiles() ? RomFilter::AllFiles : RomFilter::RomFiles;
     const bool byName = sortsByName();
