@@ -4,8 +4,10 @@
 #include <QCollator>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
+#include <vector>
 
 // Small string helpers shared by the whole program. Byte strings hold image and header bytes in
 // the 8-bit character set; positions are 1-based and 0 means "not found".
@@ -58,6 +60,17 @@ const QCollator& nameCollator();
 // nearly the collator's order, a quick first guess for sorting.
 const std::array<char16_t, 128>& nameAsciiWeights();
 
+// Whether nameCollator() orders any two non-empty texts of ASCII characters as their sequences
+// of nameAsciiWeights() (zeros left out, a sequence before its longer continuations): so when
+// no contraction or expansion of the locale's order is made of ASCII characters alone, each
+// weight stands for one primary weight, and characters of one weight differ at no level the
+// collator compares.
+bool nameAsciiWeightsDecide();
+
+// For tests: whether any contraction or expansion of nameCollator()'s order, contexts included,
+// is made of ASCII characters alone, from the whole list of them (milliseconds of work).
+bool nameOrderListsAsciiContractions();
+
 // Text order of nameCollator(); negative, 0 or positive.
 int textCompare(const QString& a, const QString& b);
 int textCompare(QStringView a, QStringView b);
@@ -65,5 +78,8 @@ int textCompare(QStringView a, QStringView b);
 // Shell sort in ascending textCompare order of the elements with their blanks removed.
 // Elements with equal keys are never swapped, so the order among them follows the passes.
 void ShellSortStrings(QStringList& arr);
+
+// The indices of names in the order ShellSortStrings puts them in; the texts are only read.
+std::vector<quint32> ShellSortOrder(const std::vector<QStringView>& names);
 
 } // namespace quillon::cart
