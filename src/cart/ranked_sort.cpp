@@ -287,7 +287,14 @@ void rankByCollationKeys(const KeyColumn& column, std::vector<quint32>& byKey, K
         seen.insert(key, sortKeys.size());
         sortKeys.push_back(collator.sortKey(key.toString()));
     }
-    auto compare = [&sortKeys](quint32 a, quint32 b) { return sortKeys[a].compare(sortKeys[b]); };
+    // QCollator puts "" before any other text, even one whose sort key is that of "".
+    auto compare = [&](quint32 a, quint32 b) {
+        const bool emptyA = column[a].isEmpty();
+        const bool emptyB = column[b].isEmpty();
+        if (emptyA || emptyB)
+            return int(emptyB) - int(emptyA);
+        return sortKeys[a].compare(sortKeys[b]);
+    };
     std::sort(byKey.begin(), byKey.end(),
               [&compare](quint32 a, quint32 b) { return compare(a, b) < 0; });
     rankInOrder(byKey, compare, ranks);
@@ -489,15 +496,23 @@ std::vector<quint32> shellSortOrder(const std::vector<KeyColumn>& keys, AsciiChe
 
 void putInOrder(QStringList& items, const std::vector<quint32>& order)
 {
-    QStringList sorted;
-    sorted.reserve(items.size());
-    // A list shared with another is read, not detached: its texts are shared as they are.
+    // Each item is read in its place and written to its new one: the texts' data are reached
+    // in the order they were made, not in sorted order.
+    const std::size_t n = order.size();
+    std::vector<quint32> place(n);
+    for (std::size_t k = 0; k < n; ++k)
+        place[order[k]] = quint32(k);
+    QStringList sorted(items.size());
+    QString* out = sorted.data();
     if (items.isDetached()) {
-        for (const quint32 index : order)
-            sorted.append(std::move(items[index]));
+        QString* in = items.data();
+        for (std::size_t i = 0; i < n; ++i)
+            out[place[i]] = std::move(in[i]);
     } else {
-        for (const quint32 index : order)
-            sorted.append(std::as_const(items)[index]);
+        // A list shared with another is read, not detached.
+        const QString* in = items.constData();
+        for (std::size_t i = 0; i < n; ++i)
+            out[place[i]] = in[i];
     }
     items = std::move(sorted);
 }
