@@ -4,6 +4,7 @@
 #include "platform/text_rules.h"
 
 #include <QHash>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -102,8 +103,10 @@ private:
         unsigned char* out = m_bytes.data() + start;
         qsizetype i = 0;
         for (; i < size && text[i] < 0x80; ++i) {
-            if (const char16_t w = m_weights[text[i]]; w != 0)
-                *out++ = static_cast<unsigned char>(w);
+            // Written always, kept only when not 0: no branch on the text.
+            const char16_t w = m_weights[text[i]];
+            *out = static_cast<unsigned char>(w);
+            out += w != 0;
         }
         if (i == size) {
             *out++ = 0;
@@ -160,6 +163,8 @@ struct GuessedItem
 
 quint64 headAt(std::string_view key, std::size_t offset)
 {
+    if (key.size() >= offset + 8)
+        return qFromBigEndian<quint64>(key.data() + offset);
     quint64 head = 0;
     for (std::size_t b = offset; b < offset + 8; ++b)
         head = (head << 8) | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0);
@@ -571,9 +576,11 @@ void TextColumn::appendWithout(QStringView text, QChar skipped)
     char16_t* out = start;
     const char16_t drop = skipped.unicode();
     const char16_t* in = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (in[i] != drop)
-            *out++ = in[i];
+    // Written always, kept only when not skipped: no branch on the text.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        *out = in[i];
+        out += in[i] != drop;
+    }
     m_used += std::size_t(out - start);
     m_end.push_back(qsizetype(m_used));
 }
