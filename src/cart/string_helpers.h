@@ -61,10 +61,10 @@ const QCollator& nameCollator();
 const std::array<char16_t, 128>& nameAsciiWeights();
 
 // Whether nameCollator() orders any two non-empty texts of ASCII characters as their sequences
-// of nameAsciiWeights() (zeros left out, a sequence before its longer continuations): so when
-// no contraction or expansion of the locale's order is made of ASCII characters alone, each
-// weight stands for one primary weight, and characters of one weight differ at no level the
-// collator compares.
+// of nameAsciiWeights() (zeros left out, a sequence before its longer continuations). Proven
+// once per collator: the locale tailors no ASCII character and no text of them alone (no
+// contraction, expansion or context), each weight stands for one primary weight, and
+// characters of one weight differ at no level the collator compares.
 bool nameAsciiWeightsDecide();
 
 // For tests: whether any contraction or expansion of nameCollator()'s order, contexts included,
