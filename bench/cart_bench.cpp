@@ -1,18 +1,26 @@
 // Hot paths of the cartridge image model: block conversion beside memcpy, the header checksum
-// beside a plain read of the same file, type detection and position mapping.
+// beside a plain read of the same file, type detection and position mapping, and the name sort
+// of 100,000 names beside a plain sort of their QCollator sort keys.
 
 #include "cart/rom_checksum.h"
 #include "cart/rom_layout.h"
+#include "cart/string_helpers.h"
 #include "platform/binary_file.h"
+
+#include "floor_ratio.h"
 
 #include "../tests/cart/image_builders.h"
 
 #include <QByteArray>
+#include <QCollator>
 #include <QFile>
+#include <QLocale>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -153,6 +161,71 @@ void BM_PositionMaps(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 65536 * 3);
 }
 BENCHMARK(BM_PositionMaps);
+
+// 100,000 different names such as "Golden Axe 04211 (UE) [h1C].bin"; a fifth of them hold an
+// accented letter.
+QStringList romNames()
+{
+    static const char* const titles[] = {"Golden Axe",      "Sonic the Hedgehog",
+                                         "Streets of Rage", "Phantasy Star",
+                                         "Shining Force",   "Ecco the Dolphin",
+                                         "Gunstar Heroes",  "Landstalker",
+                                         "Mega Bomberman",  "Earthworm Jim",
+                                         "Ast\u00e9rix",    "Pok\u00e9mon Crystal",
+                                         "\u00c9clair Run", "Strider",
+                                         "Thunder Force"};
+    static const char* const regions[] = {"(UE)", "(U)", "(E)", "(J)", "(JUE)", "(W)"};
+    static const char* const tags[] = {"", " [h1C]", " [!]", " [b1]", " [t2]", " [f1]", " [a1]"};
+    static const char* const extensions[] = {".bin", ".smd", ".md", ".1", ".BIN", ".gen"};
+    constexpr int n = 100000;
+    QStringList names;
+    names.reserve(n);
+    for (int i = 0; i < n; ++i)
+        names.append(QStringLiteral("%1 %2 %3%4%5")
+                         .arg(QString::fromUtf8(titles[i % std::size(titles)]))
+                         .arg((qint64(i) * 7919) % n, 5, 10, QLatin1Char('0'))
+                         .arg(QLatin1String(regions[(i / 3) % std::size(regions)]))
+                         .arg(QLatin1String(tags[(i / 5) % std::size(tags)]))
+                         .arg(QLatin1String(extensions[(i / 2) % std::size(extensions)])));
+    return names;
+}
+
+// Argument: the default locale, 0 English, 1 Swedish (a tailored order).
+void BM_ShellSortStrings100k(benchmark::State& state)
+{
+    const QLocale locales[] = {QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::Swedish, QLocale::Sweden)};
+    const QLocale saved;
+    QLocale::setDefault(locales[state.range(0)]);
+    const QStringList names = romNames();
+    quillon::bench::timeAgainstFloor(
+        state,
+        [&] {
+            const QCollator& collator = cart::nameCollator();
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(std::size_t(names.size()));
+            for (const QString& name : names)
+                keys.push_back(collator.sortKey(name));
+            std::sort(keys.begin(), keys.end(),
+                      [](const QCollatorSortKey& a, const QCollatorSortKey& b) {
+                          return a.compare(b) < 0;
+                      });
+            benchmark::DoNotOptimize(keys.data());
+        },
+        [&] {
+            QStringList copy = names;
+            cart::ShellSortStrings(copy);
+            benchmark::DoNotOptimize(copy);
+        });
+    QLocale::setDefault(saved);
+    state.SetLabel(locales[state.range(0)].name().toStdString());
+}
+BENCHMARK(BM_ShellSortStrings100k)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 
 // Console output as usual, plus the real time of each benchmark for the ratios
 // (run with --benchmark_repetitions=5 for steadier ratios).

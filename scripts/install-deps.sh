@@ -5,7 +5,7 @@ packages=(
     cmake g++ pkg-config ninja-build clang-format
     qt6-base-dev libqt6svg6
     libgtest-dev libgmock-dev libbenchmark-dev
-    libzip-dev zip libsqlite3-dev libsodium-dev
+    libzip-dev zip libsqlite3-dev libsodium-dev libicu-dev
     libxcb1-dev libxcb-ewmh-dev
     xvfb xauth x11-utils openbox shared-mime-info desktop-file-utils
 )

@@ -4,12 +4,15 @@
 #include "platform/text_rules.h"
 
 #include <QHash>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <string_view>
+#include <utility>
 
 namespace quillon::cart {
 
@@ -22,7 +25,9 @@ namespace {
 // them; so accents count only between otherwise equal keys, as in the collator's order. A key of
 // ASCII characters alone has no accents to tell: its accents are left empty, which keeps its
 // place among keys with marks. Values below 0x80 take one byte, others three (first byte 0x80
-// and up), which keeps the order of the values and lets a shorter key sort first.
+// and up), which keeps the order of the values and lets a shorter key sort first. Where
+// nameAsciiWeightsDecide() holds, two keys of ASCII characters alone compare as the collator
+// compares their texts.
 class GuessedKeys
 {
 public:
@@ -33,11 +38,18 @@ public:
             chars += std::size_t(key.size());
         m_bytes.reserve(chars + 2 * column.size());
         m_end.reserve(column.size());
+        m_ascii.reserve(column.size());
         for (const QStringView key : column) {
-            addKey(key);
+            m_ascii.push_back(addKey(key) && !key.isEmpty());
             m_end.push_back(m_bytes.size());
         }
     }
+
+    std::size_t size() const { return m_end.size(); }
+
+    // Whether key i is not empty and holds ASCII characters alone (QCollator puts "" before
+    // any other text, even one of ignored characters).
+    bool ascii(std::size_t i) const { return m_ascii[i] != 0; }
 
     std::string_view at(std::size_t i) const
     {
@@ -79,7 +91,8 @@ private:
         return *m_decomposed.insert(u, d);
     }
 
-    void addKey(QStringView key)
+    // Adds the key's bytes; true when it holds ASCII characters alone.
+    bool addKey(QStringView key)
     {
         const char16_t* text = key.utf16();
         const qsizetype size = key.size();
@@ -90,14 +103,16 @@ private:
         unsigned char* out = m_bytes.data() + start;
         qsizetype i = 0;
         for (; i < size && text[i] < 0x80; ++i) {
-            if (const char16_t w = m_weights[text[i]]; w != 0)
-                *out++ = static_cast<unsigned char>(w);
+            // Written always, kept only when not 0: no branch on the text.
+            const char16_t w = m_weights[text[i]];
+            *out = static_cast<unsigned char>(w);
+            out += w != 0;
         }
         if (i == size) {
             *out++ = 0;
             *out++ = 0;
             m_bytes.resize(std::size_t(out - m_bytes.data()));
-            return;
+            return true;
         }
         m_bytes.resize(std::size_t(out - m_bytes.data()));
         m_accents.clear();
@@ -127,12 +142,14 @@ private:
         m_bytes.push_back(0);
         m_bytes.insert(m_bytes.end(), m_accents.begin(), m_accents.end());
         m_bytes.push_back(0);
+        return false;
     }
 
     const std::array<char16_t, 128>& m_weights;
     std::vector<unsigned char> m_bytes;
     std::vector<unsigned char> m_accents;
     std::vector<std::size_t> m_end;
+    std::vector<unsigned char> m_ascii;
     QHash<char16_t, Decomposed> m_decomposed;
 };
 
@@ -146,6 +163,8 @@ struct GuessedItem
 
 quint64 headAt(std::string_view key, std::size_t offset)
 {
+    if (key.size() >= offset + 8)
+        return qFromBigEndian<quint64>(key.data() + offset);
     quint64 head = 0;
     for (std::size_t b = offset; b < offset + 8; ++b)
         head = (head << 8) | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0);
@@ -153,23 +172,33 @@ quint64 headAt(std::string_view key, std::size_t offset)
 }
 
 // Stable sort of items by head, a byte at a time from the last; bytes that every item shares
-// are skipped.
+// are skipped. The counts of all eight bytes come from one pass, and the items move between
+// the range and scratch in turn.
 void radixSortByHead(std::vector<GuessedItem>::iterator first,
                      std::vector<GuessedItem>::iterator last, std::vector<GuessedItem>& scratch)
 {
     const std::size_t n = std::size_t(last - first);
-    scratch.resize(n);
-    for (int shift = 0; shift < 64; shift += 8) {
-        std::array<std::size_t, 257> start{};
-        for (auto it = first; it != last; ++it)
-            ++start[((it->head >> shift) & 0xFF) + 1];
-        if (std::find(start.begin() + 1, start.end(), n) != start.end())
+    if (scratch.size() < n)
+        scratch.resize(n);
+    std::array<std::array<std::size_t, 256>, 8> counts{};
+    for (auto it = first; it != last; ++it)
+        for (std::size_t b = 0; b < 8; ++b)
+            ++counts[b][(it->head >> (8 * b)) & 0xFF];
+    GuessedItem* from = &*first;
+    GuessedItem* to = scratch.data();
+    for (std::size_t b = 0; b < 8; ++b) {
+        std::array<std::size_t, 256>& start = counts[b];
+        if (std::find(start.begin(), start.end(), n) != start.end())
             continue;
-        std::partial_sum(start.begin(), start.end(), start.begin());
-        for (auto it = first; it != last; ++it)
-            scratch[start[(it->head >> shift) & 0xFF]++] = *it;
-        std::copy(scratch.begin(), scratch.begin() + std::ptrdiff_t(n), first);
+        std::size_t sum = 0;
+        for (std::size_t& count : start)
+            sum += std::exchange(count, sum);
+        for (std::size_t k = 0; k < n; ++k)
+            to[start[(from[k].head >> (8 * b)) & 0xFF]++] = from[k];
+        std::swap(from, to);
     }
+    if (from != &*first)
+        std::copy(from, from + n, first);
 }
 
 // Sorts items whose keys agree on their first offset bytes (as padded with zero bytes): by the
@@ -207,10 +236,9 @@ void sortGuessed(const GuessedKeys& guessed, std::vector<GuessedItem>::iterator 
 }
 
 // Item indices in the order of the guessed keys.
-std::vector<quint32> guessedOrder(const KeyColumn& column)
+std::vector<quint32> guessedOrder(const GuessedKeys& guessed)
 {
-    const std::size_t count = column.size();
-    const GuessedKeys guessed(column);
+    const std::size_t count = guessed.size();
     std::vector<GuessedItem> items(count);
     for (std::size_t i = 0; i < count; ++i)
         items[i] = {0, quint32(i)};
@@ -264,7 +292,14 @@ void rankByCollationKeys(const KeyColumn& column, std::vector<quint32>& byKey, K
         seen.insert(key, sortKeys.size());
         sortKeys.push_back(collator.sortKey(key.toString()));
     }
-    auto compare = [&sortKeys](quint32 a, quint32 b) { return sortKeys[a].compare(sortKeys[b]); };
+    // QCollator puts "" before any other text, even one whose sort key is that of "".
+    auto compare = [&](quint32 a, quint32 b) {
+        const bool emptyA = column[a].isEmpty();
+        const bool emptyB = column[b].isEmpty();
+        if (emptyA || emptyB)
+            return int(emptyB) - int(emptyA);
+        return sortKeys[a].compare(sortKeys[b]);
+    };
     std::sort(byKey.begin(), byKey.end(),
               [&compare](quint32 a, quint32 b) { return compare(a, b) < 0; });
     rankInOrder(byKey, compare, ranks);
@@ -278,11 +313,12 @@ bool rankFewTexts(const KeyColumn& column, KeyRanks& ranks)
     const std::size_t most = std::max<std::size_t>(16, n / 64);
     QHash<QStringView, quint32> ids;
     std::vector<QStringView> texts;
-    std::vector<quint32> idOf(n);
+    std::vector<quint32> idOf;
+    idOf.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         // Neighbouring items often hold one text (a folder's names come grouped by pattern).
         if (i > 0 && column[i] == column[i - 1]) {
-            idOf[i] = idOf[i - 1];
+            idOf.push_back(idOf.back());
             continue;
         }
         auto found = ids.constFind(column[i]);
@@ -292,7 +328,7 @@ bool rankFewTexts(const KeyColumn& column, KeyRanks& ranks)
             found = ids.insert(column[i], quint32(texts.size()));
             texts.push_back(column[i]);
         }
-        idOf[i] = *found;
+        idOf.push_back(*found);
     }
     std::vector<quint32> byText(texts.size());
     std::iota(byText.begin(), byText.end(), quint32(0));
@@ -319,7 +355,7 @@ bool endToEnd(const KeyColumn& column)
 }
 
 // The ranks of one column.
-KeyRanks rankColumn(const KeyColumn& given)
+KeyRanks rankColumn(const KeyColumn& given, AsciiCheck check)
 {
     KeyRanks ranks;
     ranks.rank.assign(given.size(), 0);
@@ -340,10 +376,15 @@ KeyRanks rankColumn(const KeyColumn& given)
     }
     const KeyColumn& column = copied.empty() ? given : copied;
     // The guessed keys give the order quickly for most texts; when a neighbouring pair
-    // disagrees with the collator, the collation keys decide.
-    std::vector<quint32> byKey = guessedOrder(column);
+    // disagrees with the collator, the collation keys decide. Two keys of ASCII characters
+    // alone are compared by their guessed keys where those are known to decide.
+    const GuessedKeys guessed(column);
+    std::vector<quint32> byKey = guessedOrder(guessed);
     const QCollator& collator = nameCollator();
+    const bool byWeights = check == AsciiCheck::ByWeights && nameAsciiWeightsDecide();
     auto compare = [&](quint32 a, quint32 b) {
+        if (byWeights && guessed.ascii(a) && guessed.ascii(b))
+            return guessed.at(a).compare(guessed.at(b));
         return compareTexts(collator, column[a], column[b]);
     };
     if (!rankInOrder(byKey, compare, ranks))
@@ -411,13 +452,13 @@ void shellSortRanked(std::vector<RankedItem>& items)
 
 } // namespace
 
-KeyRanks rankByKeys(const std::vector<KeyColumn>& columns)
+KeyRanks rankByKeys(const std::vector<KeyColumn>& columns, AsciiCheck check)
 {
     if (columns.empty())
         return {};
-    KeyRanks ranks = rankColumn(columns.front());
+    KeyRanks ranks = rankColumn(columns.front(), check);
     for (std::size_t c = 1; c < columns.size(); ++c)
-        ranks = combineRanks(ranks, rankColumn(columns[c]));
+        ranks = combineRanks(ranks, rankColumn(columns[c], check));
     return ranks;
 }
 
@@ -453,16 +494,39 @@ std::vector<quint32> stableOrder(const KeyRanks& ranks)
     return order;
 }
 
+std::vector<quint32> shellSortOrder(const std::vector<KeyColumn>& keys, AsciiCheck check)
+{
+    return shellOrder(rankByKeys(keys, check));
+}
+
+void putInOrder(QStringList& items, const std::vector<quint32>& order)
+{
+    // Each item is read in its place and written to its new one: the texts' data are reached
+    // in the order they were made, not in sorted order.
+    const std::size_t n = order.size();
+    std::vector<quint32> place(n);
+    for (std::size_t k = 0; k < n; ++k)
+        place[order[k]] = quint32(k);
+    QStringList sorted(items.size());
+    QString* out = sorted.data();
+    if (items.isDetached()) {
+        QString* in = items.data();
+        for (std::size_t i = 0; i < n; ++i)
+            out[place[i]] = std::move(in[i]);
+    } else {
+        // A list shared with another is read, not detached.
+        const QString* in = items.constData();
+        for (std::size_t i = 0; i < n; ++i)
+            out[place[i]] = in[i];
+    }
+    items = std::move(sorted);
+}
+
 void shellSortByKeys(QStringList& items, const std::vector<KeyColumn>& keys)
 {
     if (items.size() < 2)
         return;
-    const std::vector<quint32> order = shellOrder(rankByKeys(keys));
-    QStringList sorted;
-    sorted.reserve(items.size());
-    for (const quint32 index : order)
-        sorted.append(std::move(items[index]));
-    items = std::move(sorted);
+    putInOrder(items, shellSortOrder(keys));
 }
 
 void shellSortByKeys(QStringList& items, const std::vector<QStringList>& keys)
@@ -477,16 +541,26 @@ void shellSortByKeys(QStringList& items, const std::vector<QStringList>& keys)
 void TextColumn::reserve(qsizetype texts, qsizetype chars)
 {
     m_end.reserve(std::size_t(texts));
-    if (std::size_t(chars) > m_chars.size())
-        m_chars.resize(std::size_t(chars));
+    grow(std::size_t(chars));
+}
+
+void TextColumn::grow(std::size_t capacity)
+{
+    if (capacity <= m_capacity)
+        return;
+    // Left uninitialised: every character is written before it is read.
+    auto chars = std::make_unique_for_overwrite<char16_t[]>(capacity);
+    std::copy(m_chars.get(), m_chars.get() + m_used, chars.get());
+    m_chars = std::move(chars);
+    m_capacity = capacity;
 }
 
 char16_t* TextColumn::room(qsizetype chars)
 {
     const std::size_t needed = m_used + std::size_t(chars);
-    if (needed > m_chars.size())
-        m_chars.resize(std::max(needed, 2 * m_chars.size()));
-    return m_chars.data() + m_used;
+    if (needed > m_capacity)
+        grow(std::max(needed, 2 * m_capacity));
+    return m_chars.get() + m_used;
 }
 
 void TextColumn::append(QStringView text)
@@ -502,9 +576,11 @@ void TextColumn::appendWithout(QStringView text, QChar skipped)
     char16_t* out = start;
     const char16_t drop = skipped.unicode();
     const char16_t* in = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (in[i] != drop)
-            *out++ = in[i];
+    // Written always, kept only when not skipped: no branch on the text.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        *out = in[i];
+        out += in[i] != drop;
+    }
     m_used += std::size_t(out - start);
     m_end.push_back(qsizetype(m_used));
 }
@@ -515,7 +591,7 @@ KeyColumn TextColumn::views() const
     column.reserve(m_end.size());
     qsizetype start = 0;
     for (const qsizetype end : m_end) {
-        column.emplace_back(m_chars.data() + start, end - start);
+        column.emplace_back(m_chars.get() + start, end - start);
         start = end;
     }
     return column;

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <memory>
 #include <vector>
 
 namespace quillon::cart {
@@ -18,8 +19,14 @@ struct KeyRanks
     quint32 distinct = 0;
 };
 
+// How the check of the quick order compares two keys of ASCII characters alone: by their
+// weights where nameAsciiWeightsDecide() holds, or always with the collator (for tests that
+// compare both ways).
+enum class AsciiCheck { ByWeights, ByCollator };
+
 // Every column holds one key per item; the texts must outlive the call.
-KeyRanks rankByKeys(const std::vector<KeyColumn>& columns);
+KeyRanks rankByKeys(const std::vector<KeyColumn>& columns,
+                    AsciiCheck check = AsciiCheck::ByWeights);
 
 // Item indices in the order of the program's Shell sort by rank: for each gap, passes that
 // swap items gap apart when the latter ranks lower, until a pass swaps nothing. Equal ranks
@@ -29,7 +36,14 @@ std::vector<quint32> shellOrder(const KeyRanks& ranks);
 // Item indices by rank, items of equal rank in their given order.
 std::vector<quint32> stableOrder(const KeyRanks& ranks);
 
-// Puts items in shellOrder by their keys: keys[c][i] is the c-th key of item i.
+// Item indices in shellOrder by the items' keys: keys[c][i] is the c-th key of item i.
+std::vector<quint32> shellSortOrder(const std::vector<KeyColumn>& keys,
+                                    AsciiCheck check = AsciiCheck::ByWeights);
+
+// Puts items in order: item order[k] becomes the k-th.
+void putInOrder(QStringList& items, const std::vector<quint32>& order);
+
+// Puts items in shellSortOrder by their keys.
 void shellSortByKeys(QStringList& items, const std::vector<QStringList>& keys);
 void shellSortByKeys(QStringList& items, const std::vector<KeyColumn>& keys);
 
@@ -47,8 +61,10 @@ public:
 private:
     // Space for chars more characters after those in use.
     char16_t* room(qsizetype chars);
+    void grow(std::size_t capacity);
 
-    std::vector<char16_t> m_chars;
+    std::unique_ptr<char16_t[]> m_chars;
+    std::size_t m_capacity = 0;
     std::size_t m_used = 0;
     std::vector<qsizetype> m_end;
 };

@@ -6,6 +6,9 @@
 #include "platform/seeded_random.h"
 #include "platform/text_rules.h"
 
+#include <unicode/ucol.h>
+#include <unicode/uset.h>
+
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -257,6 +260,9 @@ struct NameOrder
     QLocale locale = QLocale::c();
     std::optional<QCollator> collator;
     std::array<char16_t, 128> asciiWeights{};
+    // The locale the collator was made for.
+    QLocale icuLocale = QLocale::c();
+    bool asciiWeightsDecide = false;
 };
 
 void buildAsciiWeights(const QCollator& collator, std::array<char16_t, 128>& weights)
@@ -267,12 +273,163 @@ void buildAsciiWeights(const QCollator& collator, std::array<char16_t, 128>& wei
     std::stable_sort(chars.begin(), chars.end(), [&collator](const QString& a, const QString& b) {
         return collator.compare(a, b) < 0;
     });
-    char16_t weight = 0;
+    // QCollator puts "" before every other text, ignored characters too: whether the lowest
+    // characters are ignored shows when one follows a character that is not.
+    const QString& highest = chars.last();
+    char16_t weight = collator.compare(highest + chars.first(), highest) == 0 ? 0 : 1;
     for (qsizetype i = 0; i < chars.size(); ++i) {
-        if (collator.compare(chars.at(i), i == 0 ? QString() : chars.at(i - 1)) != 0)
+        if (i > 0 && collator.compare(chars.at(i), chars.at(i - 1)) != 0)
             ++weight;
         weights[chars.at(i).at(0).unicode()] = weight;
     }
+}
+
+// An ICU collator of a locale, opened by the name QCollator gives ICU for it.
+class IcuCollator
+{
+public:
+    explicit IcuCollator(const QLocale& locale)
+    {
+        const QByteArray name = locale.bcp47Name().toLatin1().replace('-', '_');
+        UErrorCode status = U_ZERO_ERROR;
+        m_collator = ucol_open(name.constData(), &status);
+        if (U_FAILURE(status) && m_collator) {
+            ucol_close(m_collator);
+            m_collator = nullptr;
+        }
+    }
+    ~IcuCollator()
+    {
+        if (m_collator)
+            ucol_close(m_collator);
+    }
+    IcuCollator(const IcuCollator&) = delete;
+    IcuCollator& operator=(const IcuCollator&) = delete;
+
+    // False when the collator did not open or refused a setting.
+    bool set(UColAttribute attribute, UColAttributeValue value)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        if (m_collator)
+            ucol_setAttribute(m_collator, attribute, value, &status);
+        return m_collator && U_SUCCESS(status);
+    }
+
+    int compare(QStringView a, QStringView b) const
+    {
+        const auto* x = reinterpret_cast<const UChar*>(a.utf16());
+        const auto* y = reinterpret_cast<const UChar*>(b.utf16());
+        return ucol_strcoll(m_collator, x, int32_t(a.size()), y, int32_t(b.size()));
+    }
+
+    UCollator* get() const { return m_collator; }
+
+private:
+    UCollator* m_collator = nullptr;
+};
+
+// The collator's classes of the ASCII characters, numbered in its order: 0 for the characters
+// equal to "" (ignored), then 1 up.
+std::array<char16_t, 128> asciiClasses(const IcuCollator& collator)
+{
+    std::vector<QString> strings{QString()};
+    for (char16_t c = 0; c < 128; ++c)
+        strings.push_back(QString(QChar(c)));
+    std::vector<int> order(strings.size());
+    std::iota(order.begin(), order.end(), 0);
+    auto compare = [&](int a, int b) { return collator.compare(strings[a], strings[b]); };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+    std::array<char16_t, 128> classes{};
+    char16_t number = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k > 0 && compare(order[k - 1], order[k]) != 0)
+            ++number;
+        // "" sorts first: its class is 0 whether or not a character shares it.
+        if (order[k] > 0)
+            classes[std::size_t(order[k] - 1)] = number;
+    }
+    return classes;
+}
+
+// Whether an element of the set is made of ASCII characters alone.
+bool holdsAsciiText(const USet* set)
+{
+    const int32_t items = uset_getItemCount(set);
+    for (int32_t i = 0; i < items; ++i) {
+        UChar32 first = 0;
+        UChar32 last = 0;
+        std::array<UChar, 64> text{};
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length =
+            uset_getItem(set, i, &first, &last, text.data(), int32_t(text.size()), &status);
+        if (U_FAILURE(status) || (length == 0 && first < 0x80))
+            return true;
+        if (length > 0 &&
+            std::all_of(text.begin(), text.begin() + length, [](UChar u) { return u < 0x80; }))
+            return true;
+    }
+    return false;
+}
+
+// Whether the locale's tailoring changes an ASCII character or a text of ASCII characters
+// alone (a contraction, a context); true when ICU cannot tell. The language-neutral order has
+// no contraction, expansion or context made of ASCII characters alone, so together these
+// leave each ASCII character one collation element in any text of them.
+bool tailorsAscii(const IcuCollator& collator)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    USet* tailored = ucol_getTailoredSet(collator.get(), &status);
+    const bool found = U_FAILURE(status) || !tailored || holdsAsciiText(tailored);
+    if (tailored)
+        uset_close(tailored);
+    return found;
+}
+
+// Texts whose order differs between common tailorings: QCollator and the ICU collator that
+// stands for it must agree on each pair, or the ICU one is not the collator in use.
+bool agreesWithQCollator(const IcuCollator& icu, const QCollator& collator)
+{
+    static const char16_t* const probes[] = {
+        u"a",      u"aa",     u"az",     u"b",      u"c",      u"ch",     u"ci",     u"cs",
+        u"cz",     u"d",      u"dz",     u"dzs",    u"h",      u"hz",     u"i",      u"iz",
+        u"j",      u"l",      u"ll",     u"lz",     u"n",      u"ng",     u"nz",     u"o",
+        u"v",      u"vz",     u"w",      u"y",      u"yz",     u"z",      u"9",      u"10",
+        u"a-b",    u"ab",     u"A",      u"_a",     u"\u00e5", u"\u00e4", u"\u00f6", u"\u00f8",
+        u"\u00f1", u"\u00fc", u"\u00e6", u"\u00fe", u"\u010d"};
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (std::size_t i = 0; i < std::size(probes); ++i) {
+        for (std::size_t j = i + 1; j < std::size(probes); ++j) {
+            const QStringView a(probes[i]);
+            const QStringView b(probes[j]);
+            if (sign(icu.compare(a, b)) != sign(collator.compare(a, b)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether nameAsciiWeightsDecide() holds for collator, a QCollator of locale made as nameOrder()
+// makes it (case-insensitive: secondary strength; numbers digit by digit; punctuation counted),
+// whose ASCII weights are weights.
+bool provesAsciiWeights(const QLocale& locale, const QCollator& collator,
+                        const std::array<char16_t, 128>& weights)
+{
+    // The same collator through ICU, and one that compares base letters alone.
+    IcuCollator same(locale);
+    IcuCollator primary(locale);
+    const bool opened =
+        same.set(UCOL_NORMALIZATION_MODE, UCOL_ON) && same.set(UCOL_STRENGTH, UCOL_SECONDARY) &&
+        same.set(UCOL_NUMERIC_COLLATION, UCOL_OFF) &&
+        same.set(UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE) &&
+        primary.set(UCOL_NORMALIZATION_MODE, UCOL_ON) && primary.set(UCOL_STRENGTH, UCOL_PRIMARY) &&
+        primary.set(UCOL_CASE_LEVEL, UCOL_OFF) && primary.set(UCOL_NUMERIC_COLLATION, UCOL_OFF) &&
+        primary.set(UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE);
+    if (!opened || !agreesWithQCollator(same, collator) || tailorsAscii(same))
+        return false;
+    // Each ASCII character is then one collation element. The weights stand for its primary
+    // weight when characters of one primary weight share every level the collator compares
+    // (no case level, no secondary difference) and the ignored ones are those of no weight.
+    return asciiClasses(same) == weights && asciiClasses(primary) == weights;
 }
 
 const NameOrder& nameOrder()
@@ -282,9 +439,12 @@ const NameOrder& nameOrder()
     if (!order.collator || user != order.locale) {
         order.locale = user;
         // English has no tailoring of its own: its order is the language-neutral one.
-        order.collator.emplace(user.language() == QLocale::C ? QLocale(QLocale::English) : user);
+        const QLocale ordered = user.language() == QLocale::C ? QLocale(QLocale::English) : user;
+        order.icuLocale = ordered;
+        order.collator.emplace(ordered);
         order.collator->setCaseSensitivity(Qt::CaseInsensitive);
         buildAsciiWeights(*order.collator, order.asciiWeights);
+        order.asciiWeightsDecide = provesAsciiWeights(ordered, *order.collator, order.asciiWeights);
     }
     return order;
 }
@@ -301,6 +461,27 @@ const std::array<char16_t, 128>& nameAsciiWeights()
     return nameOrder().asciiWeights;
 }
 
+bool nameAsciiWeightsDecide()
+{
+    return nameOrder().asciiWeightsDecide;
+}
+
+bool nameOrderListsAsciiContractions()
+{
+    IcuCollator collator(nameOrder().icuLocale);
+    if (!collator.get())
+        return true;
+    USet* contractions = uset_openEmpty();
+    USet* expansions = uset_openEmpty();
+    UErrorCode status = U_ZERO_ERROR;
+    ucol_getContractionsAndExpansions(collator.get(), contractions, expansions, true, &status);
+    const bool found =
+        U_FAILURE(status) || holdsAsciiText(contractions) || holdsAsciiText(expansions);
+    uset_close(contractions);
+    uset_close(expansions);
+    return found;
+}
+
 int textCompare(const QString& a, const QString& b)
 {
     return nameCollator().compare(a, b);
@@ -311,29 +492,33 @@ int textCompare(QStringView a, QStringView b)
     return nameCollator().compare(a, b);
 }
 
-std::vector<quint32> ShellSortOrder(const std::vector<QStringView>& names)
+namespace {
+
+// The Shell sort's order of texts by their keys without blanks, end to end in one buffer.
+template <typename Texts> std::vector<quint32> orderWithoutBlanks(const Texts& texts)
 {
-    // The keys, blanks removed, end to end in one buffer.
     TextColumn keys;
     qsizetype chars = 0;
-    for (const QStringView name : names)
-        chars += name.size();
-    keys.reserve(qsizetype(names.size()), chars);
-    for (const QStringView name : names)
-        keys.appendWithout(name, QLatin1Char(' '));
-    return shellOrder(rankByKeys({keys.views()}));
+    for (const auto& text : texts)
+        chars += text.size();
+    keys.reserve(qsizetype(texts.size()), chars);
+    for (const auto& text : texts)
+        keys.appendWithout(text, QLatin1Char(' '));
+    return shellSortOrder({keys.views()});
+}
+
+} // namespace
+
+std::vector<quint32> ShellSortOrder(const std::vector<QStringView>& names)
+{
+    return orderWithoutBlanks(names);
 }
 
 void ShellSortStrings(QStringList& arr)
 {
     if (arr.size() < 2)
         return;
-    const std::vector<quint32> order = ShellSortOrder({arr.cbegin(), arr.cend()});
-    QStringList sorted;
-    sorted.reserve(arr.size());
-    for (const quint32 index : order)
-        sorted.append(std::move(arr[index]));
-    arr = std::move(sorted);
+    putInOrder(arr, orderWithoutBlanks(arr));
 }
 
 } // namespace quillon::cart

@@ -4,6 +4,7 @@
 #include <QCollator>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
 #include <vector>
@@ -59,6 +60,17 @@ const QCollator& nameCollator();
 // nearly the collator's order, a quick first guess for sorting.
 const std::array<char16_t, 128>& nameAsciiWeights();
 
+// Whether nameCollator() orders any two non-empty texts of ASCII characters as their sequences
+// of nameAsciiWeights() (zeros left out, a sequence before its longer continuations). Proven
+// once per collator: the locale tailors no ASCII character and no text of them alone (no
+// contraction, expansion or context), each weight stands for one primary weight, and
+// characters of one weight differ at no level the collator compares.
+bool nameAsciiWeightsDecide();
+
+// For tests: whether any contraction or expansion of nameCollator()'s order, contexts included,
+// is made of ASCII characters alone, from the whole list of them (milliseconds of work).
+bool nameOrderListsAsciiContractions();
+
 // Text order of nameCollator(); negative, 0 or positive.
 int textCompare(const QString& a, const QString& b);
 int textCompare(QStringView a, QStringView b);
@@ -66,7 +78,7 @@ int textCompare(QStringView a, QStringView b);
 // Shell sort in ascending textCompare order of the elements with their blanks removed.
 // Elements with equal keys are never swapped, so the order among them follows the passes.
 void ShellSortStrings(QStringList& arr);
-// The order ShellSortStrings puts names in: the k-th sorted name is names[order[k]].
+// The indices of names in the order ShellSortStrings puts them in; the texts are only read.
 std::vector<quint32> ShellSortOrder(const std::vector<QStringView>& names);
 
 } // namespace quillon::cart

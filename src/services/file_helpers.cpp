@@ -169,19 +169,14 @@ std::vector<quint32> ExtensionSortOrder(const std::vector<QStringView>& names)
     extensions.reserve(keys.size());
     for (const QStringView name : keys)
         extensions.push_back(extensionSortKey(name));
-    return cart::shellOrder(cart::rankByKeys({extensions, keys}));
+    return cart::shellSortOrder({extensions, keys});
 }
 
 void SortByExtension(QStringList& names)
 {
     if (names.size() < 2)
         return;
-    const std::vector<quint32> order = ExtensionSortOrder({names.cbegin(), names.cend()});
-    QStringList sorted;
-    sorted.reserve(names.size());
-    for (const quint32 index : order)
-        sorted.append(std::move(names[index]));
-    names = std::move(sorted);
+    cart::putInOrder(names, ExtensionSortOrder({names.cbegin(), names.cend()}));
 }
 
 QString ExtractSplitVolumes(const QString& file, const QString& folder, const QString& archive)

@@ -1,5 +1,6 @@
 #include "cart/string_helpers.h"
 
+#include "cart/sort_reference.h"
 #include "cart/tricky_names.h"
 #include "support/test_env.h"
 
@@ -12,6 +13,8 @@
 
 using namespace quillon::cart;
 using quillon::test::bytes;
+using quillon::test::DefaultLocale;
+using quillon::test::referenceShellSort;
 
 TEST(StringHelpers, SearchAndCount)
 {
@@ -124,17 +127,6 @@ TEST(StringHelpers, ShellSort)
         EXPECT_EQ(numbers.at(i), QString::number(i).rightJustified(2, '0'));
 }
 
-// The default locale for one test, put back afterwards.
-class DefaultLocale
-{
-public:
-    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~DefaultLocale() { QLocale::setDefault(m_saved); }
-
-private:
-    QLocale m_saved;
-};
-
 TEST(StringHelpers, ListOrderFollowsTheLocale)
 {
     const struct
@@ -168,32 +160,6 @@ TEST(StringHelpers, ListOrderFollowsTheLocale)
 }
 
 namespace {
-
-// n / 2 with a half going to the even neighbour.
-qsizetype halfToEven(qsizetype n)
-{
-    const qsizetype down = n / 2;
-    return n % 2 == 0 || down % 2 == 0 ? down : down + 1;
-}
-
-// The sort as plainly written: every step compares the keys with textCompare.
-void referenceShellSort(QStringList& arr)
-{
-    const qsizetype n = arr.size();
-    auto key = [&arr](qsizetype i) { return QString(arr.at(i)).remove(QLatin1Char(' ')); };
-    for (qsizetype gap = halfToEven(n); gap >= 1; gap = halfToEven(gap)) {
-        bool swapped = true;
-        while (swapped) {
-            swapped = false;
-            for (qsizetype i = 0; i + gap < n; ++i) {
-                if (textCompare(key(i + gap), key(i)) < 0) {
-                    arr.swapItemsAt(i, i + gap);
-                    swapped = true;
-                }
-            }
-        }
-    }
-}
 
 // Short texts from pieces that make many equal keys: case pairs, blanks, accented and Greek
 // letters, and letters outside the 16-bit range whose case pairs fold as pairs.
