@@ -309,6 +309,7 @@ int startUpChild()
     int argc = 1;
     char name[] = "listing_bench";
     char* argv[] = {name, nullptr};
+    Launch::readLastFolderAhead();
     QApplication app(argc, argv);
     quillon::platform::initResources();
     quillon::widgets::applyProgramFont();

@@ -25,6 +25,9 @@ int main(int argc, char* argv[])
         return *code;
     // Every other word belongs to the path: the toolkit reads none of them as its own option.
     const QStringList args = quillon::app::pathWords(argc, argv);
+    // The last folder is read while the window is built.
+    if (args.isEmpty())
+        quillon::window::Launch::readLastFolderAhead();
     int toolkitArgc = 1;
     std::optional<QApplication> application;
     {

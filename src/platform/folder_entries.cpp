@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <optional>
 
 namespace quillon::platform {
 
@@ -65,9 +67,60 @@ qsizetype decodeInto(QByteArrayView bytes, char16_t* out)
     return text.size();
 }
 
+// The folder read ahead, and what its thread answers: the names, none when it could not be
+// read.
+struct ReadAhead
+{
+    QString folder;
+    std::future<std::optional<FolderNames>> names;
+};
+
+ReadAhead& readAhead()
+{
+    static ReadAhead ahead;
+    return ahead;
+}
+
+bool readNow(const QString& folder, FolderNames& names);
+
 } // namespace
 
+void readRegularFilesAhead(const QString& folder)
+{
+    dropReadAhead();
+    ReadAhead& ahead = readAhead();
+    ahead.folder = folder;
+    ahead.names = std::async(std::launch::async, [folder] {
+        std::optional<FolderNames> names(std::in_place);
+        if (!readNow(folder, *names))
+            names.reset();
+        return names;
+    });
+}
+
+void dropReadAhead()
+{
+    ReadAhead& ahead = readAhead();
+    if (ahead.names.valid())
+        ahead.names.wait();
+    ahead = {};
+}
+
 bool readRegularFiles(const QString& folder, FolderNames& names)
+{
+    ReadAhead& ahead = readAhead();
+    if (ahead.names.valid() && ahead.folder == folder) {
+        std::optional<FolderNames> read = ahead.names.get();
+        ahead = {};
+        names = read ? std::move(*read) : FolderNames();
+        return read.has_value();
+    }
+    return readNow(folder, names);
+}
+
+namespace {
+
+bool readNow(const QString& folder, FolderNames& names)
 {
     names = {};
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
@@ -116,5 +169,7 @@ bool readRegularFiles(const QString& folder, FolderNames& names)
     names.chars.truncate(used);
     return true;
 }
+
+} // namespace
 
 } // namespace quillon::platform

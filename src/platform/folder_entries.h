@@ -30,4 +30,12 @@ struct FolderNames
 // False, with no names, when the folder cannot be read.
 bool readRegularFiles(const QString& folder, FolderNames& names);
 
+// Starts reading folder as readRegularFiles does, on a thread of its own, while the caller goes
+// on with other work (the window being built): the next readRegularFiles of that folder takes
+// what it read, once, waiting for it if need be. The thread touches nothing else. This and
+// readRegularFiles are called from one thread.
+void readRegularFilesAhead(const QString& folder);
+// Forgets a read ahead that no listing has taken, once it has ended.
+void dropReadAhead();
+
 } // namespace quillon::platform

@@ -132,6 +132,10 @@ signals:
 public:
     // The load step; answers false when the program is to end at once (a start with a path).
     bool startUp(const QStringList& args);
+    // Starts reading the folder the load step reopens (the first recent folder), while the
+    // program builds its window; the load step's listing takes what was read. For a start
+    // without a path only.
+    static void readLastFolderAhead();
     // The unload step; runs once, later calls do nothing. Called from the window's close,
     // the application's quit and the termination signals.
     void shutdown();

@@ -2,9 +2,11 @@
 #include "window/launch.h"
 
 #include "platform/close_by_code.h"
+#include "platform/folder_entries.h"
 #include "platform/process_folder.h"
 #include "platform/twips.h"
 #include "platform/user_dialogs.h"
+#include "services/file_helpers.h"
 #include "services/settings_store.h"
 #include "services/stored_numbers.h"
 #include "services/zip_access.h"
@@ -114,6 +116,7 @@ bool Launch::startUp(const QStringList& args)
         layoutHooks.loadInterfaceSettings();
     loadRecentFolders();
     openLastFolder();
+    platform::dropReadAhead();
     if (hooks.checkFirstRun)
         hooks.checkFirstRun();
     applyInterfaceLock();
@@ -180,6 +183,14 @@ void Launch::loadRecentFolders()
             break;
         setRecentDir(i, value);
     }
+}
+
+void Launch::readLastFolderAhead()
+{
+    const QString value = GetSetting(kSettings, QStringLiteral("dir0"));
+    // An archive is not read so; a location that is gone fails in the thread.
+    if (!value.isEmpty() && !services::IsZipArchive(value))
+        platform::readRegularFilesAhead(services::GetCurrentFolder(value));
 }
 
 void Launch::openLastFolder()

@@ -64,3 +64,32 @@ TEST(FolderEntries, AFolderThatCannotBeReadListsNothing)
     EXPECT_FALSE(readRegularFiles(file, names));
     EXPECT_EQ(names.size(), 0);
 }
+
+// A folder read ahead is listed as a direct read lists it, once: a read of another folder is its
+// own, and the read after it reads the folder again.
+TEST(FolderEntries, AReadAheadServesTheNextReadOfItsFolderOnce)
+{
+    TempFolder dir;
+    for (int i = 0; i < 30; ++i)
+        dir.write(QStringLiteral("game %1.bin").arg(i), "x");
+    TempFolder other;
+    other.write(QStringLiteral("other.bin"), "x");
+    const QStringList direct = regularFiles(dir.path());
+
+    readRegularFilesAhead(dir.path());
+    EXPECT_EQ(regularFiles(other.path()), QStringList({"other.bin"}));
+    EXPECT_EQ(regularFiles(dir.path()), direct);
+    dir.write(QStringLiteral("late.bin"), "x");
+    EXPECT_EQ(regularFiles(dir.path()).size(), direct.size() + 1);
+
+    // A folder that cannot be read fails as a direct read does.
+    readRegularFilesAhead(dir.file(QStringLiteral("none")));
+    FolderNames names;
+    EXPECT_FALSE(readRegularFiles(dir.file(QStringLiteral("none")), names));
+    EXPECT_EQ(names.size(), 0);
+    // One that nobody took is forgotten.
+    readRegularFilesAhead(dir.path());
+    dropReadAhead();
+    dir.write(QStringLiteral("later.bin"), "x");
+    EXPECT_EQ(regularFiles(dir.path()).size(), direct.size() + 2);
+}
