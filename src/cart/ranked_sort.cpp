@@ -585,6 +585,37 @@ void TextColumn::appendWithout(QStringView text, QChar skipped)
     m_end.push_back(qsizetype(m_used));
 }
 
+void TextColumn::appendUtf8(QByteArrayView text)
+{
+    if (!platform::text_rules::isAscii(text)) {
+        append(QString::fromUtf8(text));
+        return;
+    }
+    char16_t* const out = room(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = static_cast<unsigned char>(text[i]);
+    m_used += std::size_t(text.size());
+    m_end.push_back(qsizetype(m_used));
+}
+
+void TextColumn::appendUtf8Without(QByteArrayView text, QChar skipped)
+{
+    if (!platform::text_rules::isAscii(text)) {
+        appendWithout(QString::fromUtf8(text), skipped);
+        return;
+    }
+    char16_t* const start = room(text.size());
+    char16_t* out = start;
+    const char16_t drop = skipped.unicode();
+    // Written always, kept only when not skipped: no branch on the text.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        *out = static_cast<unsigned char>(text[i]);
+        out += *out != drop;
+    }
+    m_used += std::size_t(out - start);
+    m_end.push_back(qsizetype(m_used));
+}
+
 KeyColumn TextColumn::views() const
 {
     KeyColumn column;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QStringList>
 #include <QStringView>
 
@@ -55,6 +56,9 @@ public:
     void append(QStringView text);
     // Appends text without the character skipped.
     void appendWithout(QStringView text, QChar skipped);
+    // The same of UTF-8 text, which takes no fewer bytes than its characters.
+    void appendUtf8(QByteArrayView text);
+    void appendUtf8Without(QByteArrayView text, QChar skipped);
     // Views of every text; valid until the next append.
     KeyColumn views() const;
 

@@ -514,6 +514,18 @@ std::vector<quint32> ShellSortOrder(const std::vector<QStringView>& names)
     return orderWithoutBlanks(names);
 }
 
+std::vector<quint32> ShellSortOrderUtf8(const std::vector<QByteArrayView>& names)
+{
+    TextColumn keys;
+    qsizetype bytes = 0;
+    for (const QByteArrayView name : names)
+        bytes += name.size();
+    keys.reserve(qsizetype(names.size()), bytes);
+    for (const QByteArrayView name : names)
+        keys.appendUtf8Without(name, QLatin1Char(' '));
+    return shellSortOrder({keys.views()});
+}
+
 void ShellSortStrings(QStringList& arr)
 {
     if (arr.size() < 2)

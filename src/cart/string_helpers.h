@@ -80,5 +80,7 @@ int textCompare(QStringView a, QStringView b);
 void ShellSortStrings(QStringList& arr);
 // The indices of names in the order ShellSortStrings puts them in; the texts are only read.
 std::vector<quint32> ShellSortOrder(const std::vector<QStringView>& names);
+// The same of names in UTF-8.
+std::vector<quint32> ShellSortOrderUtf8(const std::vector<QByteArrayView>& names);
 
 } // namespace quillon::cart

@@ -1,5 +1,7 @@
 #include "platform/folder_entries.h"
 
+#include "platform/text_rules.h"
+
 #include <QByteArrayView>
 #include <QFile>
 
@@ -34,37 +36,14 @@ bool isRegularFile(int folder, const char* name, unsigned char type)
     return ::fstatat(folder, name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
-bool isAscii(const char* bytes, std::size_t size)
+// Whether the name's bytes survive the trip to text and back as QFile::decodeName and
+// encodeName make it: a text that does not would name another file, or none.
+bool survivesText(QByteArrayView bytes)
 {
-    // Eight bytes at a time: a byte of 0x80 or more sets its top bit.
-    quint64 any = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        quint64 word;
-        std::memcpy(&word, bytes + i, 8);
-        any |= word;
-    }
-    for (; i < size; ++i)
-        any |= static_cast<unsigned char>(bytes[i]);
-    return (any & 0x8080808080808080ULL) == 0;
-}
-
-// Writes the name at out as QFile::decodeName reads it, and answers the characters written (no
-// more than its bytes); ASCII bytes read the same in Latin-1, faster. -1 when the bytes do not
-// survive the trip: the text would name another file, or none.
-qsizetype decodeInto(QByteArrayView bytes, char16_t* out)
-{
-    if (isAscii(bytes.data(), std::size_t(bytes.size()))) {
-        for (qsizetype i = 0; i < bytes.size(); ++i)
-            out[i] = static_cast<unsigned char>(bytes[i]);
-        return bytes.size();
-    }
-    const QString text = QString::fromLocal8Bit(bytes);
-    if (text.size() > bytes.size() ||
-        (text.contains(QChar::ReplacementCharacter) && QFile::encodeName(text) != bytes))
-        return -1;
-    std::copy(text.utf16(), text.utf16() + text.size(), out);
-    return text.size();
+    if (text_rules::isAscii(bytes))
+        return true;
+    const QString text = QFile::decodeName(bytes.toByteArray());
+    return !text.contains(QChar::ReplacementCharacter) || QFile::encodeName(text) == bytes;
 }
 
 // The folder read ahead, and what its thread answers: the names, none when it could not be
@@ -134,12 +113,8 @@ bool readNow(const QString& folder, FolderNames& names)
     std::size_t room = 1 << 16;
     if (::fstat(fd, &st) == 0 && st.st_size > 0)
         room = std::clamp<std::size_t>(std::size_t(st.st_size), room, std::size_t(1) << 28);
-    // The names are gathered first and decoded after the folder is read: the system's reading
-    // of the folder goes on undisturbed.
-    std::vector<char> bytes;
-    std::vector<quint32> ends;
-    bytes.reserve(room);
-    ends.reserve(room / 32);
+    names.bytes.reserve(qsizetype(room));
+    names.ends.reserve(room / 32);
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
         if (name[0] == '.')
@@ -148,25 +123,28 @@ bool readNow(const QString& folder, FolderNames& names)
         if (type != DT_REG &&
             !((type == DT_LNK || type == DT_UNKNOWN) && isRegularFile(fd, name, type)))
             continue;
-        bytes.insert(bytes.end(), name, name + std::strlen(name));
-        ends.push_back(quint32(bytes.size()));
+        names.bytes.append(name, qsizetype(std::strlen(name)));
+        names.ends.push_back(quint32(names.bytes.size()));
     }
     ::closedir(dir);
-    // UTF-8 takes no fewer bytes than UTF-16 takes characters: the bytes' count is room enough.
-    names.chars.resize(qsizetype(bytes.size()));
-    char16_t* const out = reinterpret_cast<char16_t*>(names.chars.data());
-    qsizetype used = 0;
-    names.ends.reserve(ends.size());
-    quint32 start = 0;
-    for (const quint32 end : ends) {
-        const QByteArrayView name(bytes.data() + start, qsizetype(end - start));
-        start = end;
-        if (const qsizetype written = decodeInto(name, out + used); written >= 0) {
-            used += written;
-            names.ends.push_back(quint32(used));
+    // A name that text cannot hold is left out; as a rule there is none, and nothing moves.
+    if (text_rules::isAscii(names.bytes))
+        return true;
+    qsizetype first = 0;
+    while (first < names.size() && survivesText(names.at(first)))
+        ++first;
+    if (first == names.size())
+        return true;
+    FolderNames kept;
+    kept.bytes.reserve(names.bytes.size());
+    kept.ends.reserve(names.ends.size());
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        if (k < first || (k > first && survivesText(names.at(k)))) {
+            kept.bytes.append(names.at(k));
+            kept.ends.push_back(quint32(kept.bytes.size()));
         }
     }
-    names.chars.truncate(used);
+    names = std::move(kept);
     return true;
 }
 

@@ -1,23 +1,26 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <vector>
 
 namespace quillon::platform {
 
-// Names kept end to end: name i is chars[ends[i - 1], ends[i]), the first from 0.
+// Names kept end to end as UTF-8, the encoding of file names here: name i is
+// bytes[ends[i - 1], ends[i]), the first from 0.
 struct FolderNames
 {
-    QString chars;
+    QByteArray bytes;
     std::vector<quint32> ends;
 
     qsizetype size() const { return qsizetype(ends.size()); }
     quint32 startOf(qsizetype i) const { return i == 0 ? 0 : ends[std::size_t(i) - 1]; }
-    QStringView at(qsizetype i) const
+    QByteArrayView at(qsizetype i) const
     {
         const quint32 start = startOf(i);
-        return QStringView(chars).mid(start, ends[std::size_t(i)] - start);
+        return QByteArrayView(bytes).sliced(start, ends[std::size_t(i)] - start);
     }
 };
 
@@ -25,8 +28,8 @@ struct FolderNames
 // "."), in the order the file system gives them. A symbolic link counts as what it points to: a
 // link to a regular file is listed, a dangling one is not. The type of an entry is taken from
 // the folder itself; only an entry the file system gives no type for, or a link, is looked up.
-// Names are decoded as QFile::decodeName does; a name whose bytes its text cannot hold (not
-// valid in the locale's encoding) is left out, as that text would name another file or none.
+// A name whose bytes its text cannot hold (not valid UTF-8) is left out, as that text would
+// name another file or none.
 // False, with no names, when the folder cannot be read.
 bool readRegularFiles(const QString& folder, FolderNames& names);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // String and number rules that stored data and the image model rely on: how texts are trimmed,
@@ -37,5 +38,8 @@ qint64 RoundHalfEven(double value);
 double Val(const QString& s);
 // The text, blanks trimmed at both ends, is one or more decimal digits and nothing else.
 bool IsNumeric(const QString& s);
+
+// Whether every byte is below 0x80.
+bool isAscii(QByteArrayView bytes);
 
 } // namespace quillon::platform::text_rules

@@ -153,9 +153,24 @@ QStringView extensionSortKey(QStringView name)
     return dot < 0 ? QStringView() : name.mid(dot);
 }
 
+namespace {
+
+// The type order of names end to end in one buffer, from which both keys are read in one run.
+std::vector<quint32> extensionOrderOf(const cart::TextColumn& names)
+{
+    const cart::KeyColumn keys = names.views();
+    // Extension first; the name decides between equal extensions.
+    cart::KeyColumn extensions;
+    extensions.reserve(keys.size());
+    for (const QStringView name : keys)
+        extensions.push_back(extensionSortKey(name));
+    return cart::shellSortOrder({extensions, keys});
+}
+
+} // namespace
+
 std::vector<quint32> ExtensionSortOrder(const std::vector<QStringView>& names)
 {
-    // The names end to end in one buffer, so that both keys are read from there in one run.
     cart::TextColumn copy;
     qsizetype chars = 0;
     for (const QStringView name : names)
@@ -163,13 +178,19 @@ std::vector<quint32> ExtensionSortOrder(const std::vector<QStringView>& names)
     copy.reserve(qsizetype(names.size()), chars);
     for (const QStringView name : names)
         copy.append(name);
-    const cart::KeyColumn keys = copy.views();
-    // Extension first; the name decides between equal extensions.
-    cart::KeyColumn extensions;
-    extensions.reserve(keys.size());
-    for (const QStringView name : keys)
-        extensions.push_back(extensionSortKey(name));
-    return cart::shellSortOrder({extensions, keys});
+    return extensionOrderOf(copy);
+}
+
+std::vector<quint32> ExtensionSortOrderUtf8(const std::vector<QByteArrayView>& names)
+{
+    cart::TextColumn copy;
+    qsizetype bytes = 0;
+    for (const QByteArrayView name : names)
+        bytes += name.size();
+    copy.reserve(qsizetype(names.size()), bytes);
+    for (const QByteArrayView name : names)
+        copy.appendUtf8(name);
+    return extensionOrderOf(copy);
 }
 
 void SortByExtension(QStringList& names)

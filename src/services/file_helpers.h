@@ -44,6 +44,8 @@ bool IsZipArchive(const QString& path);
 void SortByExtension(QStringList& names);
 // The order SortByExtension puts names in: the k-th sorted name is names[order[k]].
 std::vector<quint32> ExtensionSortOrder(const std::vector<QStringView>& names);
+// The same of names in UTF-8.
+std::vector<quint32> ExtensionSortOrderUtf8(const std::vector<QByteArrayView>& names);
 // The extension SortByExtension orders by.
 QStringView extensionSortKey(QStringView name);
 

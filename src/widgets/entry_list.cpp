@@ -11,9 +11,9 @@ EntryTexts::EntryTexts(const QStringList& texts)
     insert(0, texts);
 }
 
-std::vector<QStringView> EntryTexts::views() const
+std::vector<QByteArrayView> EntryTexts::views() const
 {
-    std::vector<QStringView> all;
+    std::vector<QByteArrayView> all;
     all.reserve(m_rows.size());
     for (qsizetype row = 0; row < size(); ++row)
         all.push_back(at(row));
@@ -25,8 +25,9 @@ void EntryTexts::insert(qsizetype row, const QStringList& texts)
     std::vector<Span> added;
     added.reserve(std::size_t(texts.size()));
     for (const QString& text : texts) {
-        added.push_back({quint32(m_chars.size()), quint32(text.size())});
-        m_chars.append(text);
+        const QByteArray bytes = text.toUtf8();
+        added.push_back({quint32(m_bytes.size()), quint32(bytes.size())});
+        m_bytes.append(bytes);
     }
     m_rows.insert(m_rows.begin() + row, added.begin(), added.end());
 }
@@ -50,7 +51,7 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_texts.size())
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_texts.at(index.row()).toString();
+        return m_texts.text(index.row());
     return {};
 }
 
@@ -89,7 +90,7 @@ EntryList::EntryList(QWidget* parent) : QListView(parent), m_model(this)
 
 QString EntryList::text(int row) const
 {
-    return row >= 0 && row < count() ? m_model.texts().at(row).toString() : QString();
+    return row >= 0 && row < count() ? m_model.texts().text(row) : QString();
 }
 
 QStringList EntryList::texts() const
@@ -97,7 +98,7 @@ QStringList EntryList::texts() const
     QStringList all;
     all.reserve(count());
     for (int row = 0; row < count(); ++row)
-        all.append(m_model.texts().at(row).toString());
+        all.append(m_model.texts().text(row));
     return all;
 }
 
@@ -135,8 +136,9 @@ void EntryList::scrollToItem(int row, ScrollHint hint)
 QList<int> EntryList::findItems(const QString& text) const
 {
     QList<int> rows;
+    const QByteArray bytes = text.toUtf8();
     for (int row = 0; row < count(); ++row)
-        if (m_model.texts().at(row) == text)
+        if (m_model.texts().at(row) == bytes)
             rows.append(row);
     return rows;
 }

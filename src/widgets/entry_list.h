@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QListView>
 #include <QStringList>
 
@@ -8,8 +10,8 @@
 
 namespace quillon::widgets {
 
-// Texts kept end to end in one buffer, each row a span of it and the rows in any order: a list
-// of any length is one allocation for its characters and one for its rows.
+// Texts kept end to end in one buffer as UTF-8, each row a span of it and the rows in any order:
+// a list of any length is one allocation for its bytes and one for its rows.
 class EntryTexts
 {
 public:
@@ -20,26 +22,27 @@ public:
     };
 
     EntryTexts() = default;
-    EntryTexts(QString chars, std::vector<Span> rows)
-        : m_chars(std::move(chars)), m_rows(std::move(rows))
+    EntryTexts(QByteArray bytes, std::vector<Span> rows)
+        : m_bytes(std::move(bytes)), m_rows(std::move(rows))
     {
     }
     explicit EntryTexts(const QStringList& texts);
 
     qsizetype size() const { return qsizetype(m_rows.size()); }
-    QStringView at(qsizetype row) const
+    QByteArrayView at(qsizetype row) const
     {
         const Span span = m_rows[std::size_t(row)];
-        return QStringView(m_chars).mid(span.start, span.size);
+        return QByteArrayView(m_bytes).sliced(span.start, span.size);
     }
-    std::vector<QStringView> views() const;
+    QString text(qsizetype row) const { return QString::fromUtf8(at(row)); }
+    std::vector<QByteArrayView> views() const;
 
     void insert(qsizetype row, const QStringList& texts);
     // The rows in the order given: row k becomes the row that was order[k].
     void reorder(const std::vector<quint32>& order);
 
 private:
-    QString m_chars;
+    QByteArray m_bytes;
     std::vector<Span> m_rows;
 };
 

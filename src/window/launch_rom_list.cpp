@@ -68,8 +68,9 @@ void Launch::MontaFile()
         widgets::EntryTexts names = listFolder(folder, filter);
         // The old entries stay visible while the folder is read; the new ones replace them at
         // once.
-        const std::vector<QStringView> views = names.views();
-        names.reorder(byName ? cart::ShellSortOrder(views) : services::ExtensionSortOrder(views));
+        const std::vector<QByteArrayView> views = names.views();
+        names.reorder(byName ? cart::ShellSortOrderUtf8(views)
+                             : services::ExtensionSortOrderUtf8(views));
         List1->setItems(std::move(names));
         m_listLayout = {byName ? ListOrder::FolderByName : ListOrder::FolderByType, {}};
         List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

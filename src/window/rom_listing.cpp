@@ -2,6 +2,7 @@
 
 #include "cart/string_helpers.h"
 #include "platform/folder_entries.h"
+#include "platform/text_rules.h"
 #include "services/file_helpers.h"
 #include "services/zip_access.h"
 
@@ -18,31 +19,30 @@ const std::array<QLatin1StringView, 4> kRomEndings = {
     QLatin1StringView(".1")};
 constexpr int kNoGroup = -1;
 
-// The group of the first ending that name has, without regard to case.
-int romGroupOf(QStringView name)
+// The group of the first ending that name (UTF-8) has, without regard to case.
+int romGroupOf(QByteArrayView name)
 {
-    // A name ending in ASCII is told by its last four characters folded by hand; any other
+    // A name ending in four ASCII bytes ends in those characters, folded here by hand; any other
     // character there may fold to an ASCII letter (the long s to "s"), and Qt folds it.
-    const QStringView tail = name.right(4);
-    bool ascii = true;
-    for (const QChar c : tail)
-        ascii = ascii && c.unicode() < 0x80;
+    const QByteArrayView tail = name.last(std::min<qsizetype>(4, name.size()));
+    if (!platform::text_rules::isAscii(tail)) {
+        const QString text = QString::fromUtf8(name);
+        for (std::size_t k = 0; k < kRomEndings.size(); ++k)
+            if (text.endsWith(kRomEndings[k], Qt::CaseInsensitive))
+                return int(k);
+        return kNoGroup;
+    }
     for (std::size_t k = 0; k < kRomEndings.size(); ++k) {
         const QLatin1StringView ending = kRomEndings[k];
-        if (!ascii) {
-            if (name.endsWith(ending, Qt::CaseInsensitive))
-                return int(k);
-            continue;
-        }
         if (tail.size() < ending.size())
             continue;
-        const QStringView end = tail.right(ending.size());
+        const QByteArrayView end = tail.last(ending.size());
         bool same = true;
         for (qsizetype i = 0; same && i < ending.size(); ++i) {
-            char16_t c = end[i].unicode();
+            char c = end[i];
             if (c >= 'A' && c <= 'Z')
-                c = char16_t(c - 'A' + 'a');
-            same = c == char16_t(ending[i].unicode());
+                c = char(c - 'A' + 'a');
+            same = c == ending[i];
         }
         if (same)
             return int(k);
@@ -68,7 +68,7 @@ widgets::EntryTexts listFolder(const QString& folder, RomFilter filter)
         rows.reserve(std::size_t(names.size()));
         for (qsizetype i = 0; i < names.size(); ++i)
             rows.push_back({names.startOf(i), quint32(names.at(i).size())});
-        return {std::move(names.chars), std::move(rows)};
+        return {std::move(names.bytes), std::move(rows)};
     }
     // Each name's group first, then the rows group by group, each in the folder's order.
     std::vector<qint8> groupOf(std::size_t(names.size()));
@@ -86,7 +86,7 @@ widgets::EntryTexts listFolder(const QString& folder, RomFilter filter)
         if (const int group = groupOf[std::size_t(i)]; group != kNoGroup)
             rows[start[std::size_t(group)]++] = {names.startOf(i), quint32(names.at(i).size())};
     }
-    return {std::move(names.chars), std::move(rows)};
+    return {std::move(names.bytes), std::move(rows)};
 }
 
 namespace {

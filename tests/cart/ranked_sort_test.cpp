@@ -169,4 +169,18 @@ TEST(RankedSort, OrderOfViewsIsTheOrderOfTheSort)
     // The sort of a shared list leaves the other list as it was.
     EXPECT_EQ(names, quillon::test::trickyNames());
     EXPECT_TRUE(ShellSortOrder({}).empty());
+
+    // The same names in UTF-8, end to end, come out in the same order.
+    const QByteArray utf8 = buffer.toUtf8();
+    std::vector<QByteArrayView> bytes;
+    qsizetype from = 0;
+    for (const QString& name : names) {
+        const qsizetype size = name.toUtf8().size();
+        bytes.emplace_back(QByteArrayView(utf8).sliced(from, size));
+        from += size;
+    }
+    QStringList byUtf8Order;
+    for (const quint32 index : ShellSortOrderUtf8(bytes))
+        byUtf8Order.append(names.at(index));
+    EXPECT_EQ(byUtf8Order, sorted);
 }

@@ -22,7 +22,7 @@ QStringList regularFiles(const QString& folder)
     EXPECT_TRUE(readRegularFiles(folder, read));
     QStringList names;
     for (qsizetype i = 0; i < read.size(); ++i)
-        names.append(read.at(i).toString());
+        names.append(QString::fromUtf8(read.at(i)));
     return names;
 }
 

@@ -188,6 +188,15 @@ TEST(FileHelpers, SortByExtensionKeepsThePlainOrderOfTrickyNames)
         QStringList got = names;
         SortByExtension(got);
         EXPECT_EQ(got, want);
+        // The order of the same names in UTF-8.
+        std::vector<QByteArray> encoded;
+        for (const QString& name : names)
+            encoded.push_back(name.toUtf8());
+        const std::vector<QByteArrayView> views(encoded.cbegin(), encoded.cend());
+        QStringList byUtf8Order;
+        for (const quint32 index : ExtensionSortOrderUtf8(views))
+            byUtf8Order.append(names.at(index));
+        EXPECT_EQ(byUtf8Order, want);
         std::reverse(names.begin(), names.end());
     }
 }

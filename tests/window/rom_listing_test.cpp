@@ -38,7 +38,7 @@ QStringList listed(const QString& folder, RomFilter filter)
     const widgets::EntryTexts names = listFolder(folder, filter);
     QStringList texts;
     for (qsizetype row = 0; row < names.size(); ++row)
-        texts.append(names.at(row).toString());
+        texts.append(names.text(row));
     return texts;
 }
 
