@@ -587,33 +587,36 @@ void TextColumn::appendWithout(QStringView text, QChar skipped)
 
 void TextColumn::appendUtf8(QByteArrayView text)
 {
-    if (!platform::text_rules::isAscii(text)) {
+    if (!appendAscii(text, std::nullopt))
         append(QString::fromUtf8(text));
-        return;
-    }
-    char16_t* const out = room(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = static_cast<unsigned char>(text[i]);
-    m_used += std::size_t(text.size());
-    m_end.push_back(qsizetype(m_used));
 }
 
 void TextColumn::appendUtf8Without(QByteArrayView text, QChar skipped)
 {
-    if (!platform::text_rules::isAscii(text)) {
+    if (!appendAscii(text, skipped.unicode()))
         appendWithout(QString::fromUtf8(text), skipped);
-        return;
-    }
+}
+
+bool TextColumn::appendAscii(QByteArrayView text, std::optional<char16_t> skipped)
+{
+    // ASCII bytes are their characters: written as they are read, and taken only when none of
+    // them turns out to begin a longer character.
     char16_t* const start = room(text.size());
     char16_t* out = start;
-    const char16_t drop = skipped.unicode();
-    // Written always, kept only when not skipped: no branch on the text.
+    // No byte is 0x100: nothing is skipped.
+    const unsigned drop = skipped ? *skipped : 0x100;
+    unsigned char any = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        *out = static_cast<unsigned char>(text[i]);
-        out += *out != drop;
+        const auto c = static_cast<unsigned char>(text[i]);
+        any |= c;
+        *out = c;
+        out += c != drop;
     }
+    if (any >= 0x80)
+        return false;
     m_used += std::size_t(out - start);
     m_end.push_back(qsizetype(m_used));
+    return true;
 }
 
 KeyColumn TextColumn::views() const

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillon::cart {
@@ -65,6 +66,8 @@ public:
 private:
     // Space for chars more characters after those in use.
     char16_t* room(qsizetype chars);
+    // Appends text, without skipped, when it is ASCII; false, with nothing appended, otherwise.
+    bool appendAscii(QByteArrayView text, std::optional<char16_t> skipped);
     void grow(std::size_t capacity);
 
     std::unique_ptr<char16_t[]> m_chars;

@@ -128,21 +128,29 @@ bool readNow(const QString& folder, FolderNames& names)
     }
     ::closedir(dir);
     // A name that text cannot hold is left out; as a rule there is none, and nothing moves.
-    if (text_rules::isAscii(names.bytes))
-        return true;
-    qsizetype first = 0;
-    while (first < names.size() && survivesText(names.at(first)))
-        ++first;
-    if (first == names.size())
+    // Only the names that hold a byte of 0x80 or more need a look.
+    std::vector<qsizetype> dropped;
+    qsizetype name = 0;
+    for (qsizetype at = text_rules::firstNonAscii(names.bytes); at < names.bytes.size();) {
+        while (names.ends[std::size_t(name)] <= quint32(at))
+            ++name;
+        if (!survivesText(names.at(name)))
+            dropped.push_back(name);
+        at = text_rules::firstNonAscii(names.bytes, names.ends[std::size_t(name)]);
+    }
+    if (dropped.empty())
         return true;
     FolderNames kept;
     kept.bytes.reserve(names.bytes.size());
     kept.ends.reserve(names.ends.size());
+    auto next = dropped.cbegin();
     for (qsizetype k = 0; k < names.size(); ++k) {
-        if (k < first || (k > first && survivesText(names.at(k)))) {
-            kept.bytes.append(names.at(k));
-            kept.ends.push_back(quint32(kept.bytes.size()));
+        if (next != dropped.cend() && *next == k) {
+            ++next;
+            continue;
         }
+        kept.bytes.append(names.at(k));
+        kept.ends.push_back(quint32(kept.bytes.size()));
     }
     names = std::move(kept);
     return true;

@@ -1,7 +1,6 @@
 #include "platform/text_rules.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace quillon::platform::text_rules {
 
@@ -149,23 +148,6 @@ bool IsNumeric(const QString& s)
             return false;
     }
     return true;
-}
-
-bool isAscii(QByteArrayView bytes)
-{
-    // Eight bytes at a time: a byte of 0x80 or more sets its top bit.
-    const char* data = bytes.data();
-    const auto size = std::size_t(bytes.size());
-    quint64 any = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        quint64 word;
-        std::memcpy(&word, data + i, 8);
-        any |= word;
-    }
-    for (; i < size; ++i)
-        any |= static_cast<unsigned char>(data[i]);
-    return (any & 0x8080808080808080ULL) == 0;
 }
 
 } // namespace quillon::platform::text_rules

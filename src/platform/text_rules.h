@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstring>
+
 // String and number rules that stored data and the image model rely on: how texts are trimmed,
 // cut, searched and read as numbers.
 // Positions are 1-based; nothing here throws or reads past an end.
@@ -39,7 +41,29 @@ double Val(const QString& s);
 // The text, blanks trimmed at both ends, is one or more decimal digits and nothing else.
 bool IsNumeric(const QString& s);
 
+// The place of the first byte of 0x80 or more from start on, or the size when there is none.
+inline qsizetype firstNonAscii(QByteArrayView bytes, qsizetype start = 0)
+{
+    const char* data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype i = start;
+    // Eight bytes at a time: such a byte sets its top bit.
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
+    for (; i < size; ++i)
+        if (static_cast<unsigned char>(data[i]) >= 0x80)
+            return i;
+    return size;
+}
+
 // Whether every byte is below 0x80.
-bool isAscii(QByteArrayView bytes);
+inline bool isAscii(QByteArrayView bytes)
+{
+    return firstNonAscii(bytes) == bytes.size();
+}
 
 } // namespace quillon::platform::text_rules

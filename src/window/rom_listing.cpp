@@ -2,7 +2,6 @@
 
 #include "cart/string_helpers.h"
 #include "platform/folder_entries.h"
-#include "platform/text_rules.h"
 #include "services/file_helpers.h"
 #include "services/zip_access.h"
 
@@ -25,7 +24,10 @@ int romGroupOf(QByteArrayView name)
     // A name ending in four ASCII bytes ends in those characters, folded here by hand; any other
     // character there may fold to an ASCII letter (the long s to "s"), and Qt folds it.
     const QByteArrayView tail = name.last(std::min<qsizetype>(4, name.size()));
-    if (!platform::text_rules::isAscii(tail)) {
+    bool ascii = true;
+    for (const char c : tail)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (!ascii) {
         const QString text = QString::fromUtf8(name);
         for (std::size_t k = 0; k < kRomEndings.size(); ++k)
             if (text.endsWith(kRomEndings[k], Qt::CaseInsensitive))

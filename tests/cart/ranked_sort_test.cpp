@@ -184,3 +184,18 @@ TEST(RankedSort, OrderOfViewsIsTheOrderOfTheSort)
         byUtf8Order.append(names.at(index));
     EXPECT_EQ(byUtf8Order, sorted);
 }
+
+TEST(RankedSort, TextColumnsTakeUtf8AsItsCharacters)
+{
+    TextColumn column;
+    column.appendUtf8(QByteArrayView("A b"));
+    column.appendUtf8(QStringLiteral("\u0100 b\u00e9").toUtf8());
+    column.appendUtf8Without(QByteArrayView("A b c"), QLatin1Char(' '));
+    column.appendUtf8Without(QStringLiteral("\u0100 b\u00e9").toUtf8(), QLatin1Char(' '));
+    const KeyColumn views = column.views();
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_EQ(views[0], u"A b");
+    EXPECT_EQ(views[1], u"\u0100 b\u00e9");
+    EXPECT_EQ(views[2], u"Abc");
+    EXPECT_EQ(views[3], u"\u0100b\u00e9");
+}

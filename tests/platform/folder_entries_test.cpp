@@ -47,6 +47,10 @@ TEST(FolderEntries, RegularFilesAsQDirListsThemInTheSameOrder)
                            O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(odd, 0);
     ::close(odd);
+    const int bad = ::open((QFile::encodeName(dir.path()) + "/bad\xfe\xfd.smd").constData(),
+                           O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(bad, 0);
+    ::close(bad);
 
     const QStringList names = regularFiles(dir.path());
     EXPECT_EQ(names, QDir(dir.path()).entryList(QDir::Files, QDir::Unsorted));
