@@ -8,6 +8,7 @@
 #include "platform/binary_file.h"
 
 #include "floor_ratio.h"
+#include "rom_names.h"
 
 #include "../tests/cart/image_builders.h"
 
@@ -162,31 +163,15 @@ void BM_PositionMaps(benchmark::State& state)
 }
 BENCHMARK(BM_PositionMaps);
 
-// 100,000 different names such as "Golden Axe 04211 (UE) [h1C].bin"; a fifth of them hold an
+// 100,000 different names such as "Golden Axe 004211 (UE) [h1C].bin"; a fifth of them hold an
 // accented letter.
 QStringList romNames()
 {
-    static const char* const titles[] = {"Golden Axe",      "Sonic the Hedgehog",
-                                         "Streets of Rage", "Phantasy Star",
-                                         "Shining Force",   "Ecco the Dolphin",
-                                         "Gunstar Heroes",  "Landstalker",
-                                         "Mega Bomberman",  "Earthworm Jim",
-                                         "Ast\u00e9rix",    "Pok\u00e9mon Crystal",
-                                         "\u00c9clair Run", "Strider",
-                                         "Thunder Force"};
-    static const char* const regions[] = {"(UE)", "(U)", "(E)", "(J)", "(JUE)", "(W)"};
-    static const char* const tags[] = {"", " [h1C]", " [!]", " [b1]", " [t2]", " [f1]", " [a1]"};
-    static const char* const extensions[] = {".bin", ".smd", ".md", ".1", ".BIN", ".gen"};
     constexpr int n = 100000;
     QStringList names;
     names.reserve(n);
     for (int i = 0; i < n; ++i)
-        names.append(QStringLiteral("%1 %2 %3%4%5")
-                         .arg(QString::fromUtf8(titles[i % std::size(titles)]))
-                         .arg((qint64(i) * 7919) % n, 5, 10, QLatin1Char('0'))
-                         .arg(QLatin1String(regions[(i / 3) % std::size(regions)]))
-                         .arg(QLatin1String(tags[(i / 5) % std::size(tags)]))
-                         .arg(QLatin1String(extensions[(i / 2) % std::size(extensions)])));
+        names.append(quillon::bench::romName(i, n));
     return names;
 }
 

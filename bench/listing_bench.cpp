@@ -17,6 +17,7 @@
 #include "window/launch.h"
 
 #include "floor_ratio.h"
+#include "rom_names.h"
 
 #include <QApplication>
 #include <QCollator>
@@ -44,28 +45,10 @@ namespace {
 using quillon::bench::timeAgainstFloor;
 using quillon::window::Launch;
 
-const char* const kTitles[] = {"Golden Axe",      "Sonic the Hedgehog",
-                               "Streets of Rage", "Phantasy Star",
-                               "Shining Force",   "Ecco the Dolphin",
-                               "Gunstar Heroes",  "Landstalker",
-                               "Mega Bomberman",  "Earthworm Jim",
-                               "Ast\u00e9rix",    "Pok\u00e9mon Crystal",
-                               "\u00c9clair Run", "Strider",
-                               "Thunder Force"};
-const char* const kRegions[] = {"(UE)", "(U)", "(E)", "(J)", "(JUE)", "(W)"};
-const char* const kTags[] = {"", " [h1C]", " [!]", " [b1]", " [t2]", " [f1]", " [a1]"};
-// The four image extensions of "Rom files", in two letter cases, and two others.
-const char* const kExtensions[] = {".bin", ".smd", ".md", ".1", ".BIN", ".gen", ".txt"};
-
-// Name i of n, all different: "Golden Axe 04211 (UE) [h1C].bin" and the like.
+// Name i of n, all different: "Golden Axe 004211 (UE) [h1C].bin" and the like.
 QString entryName(int i, int n)
 {
-    return QStringLiteral("%1 %2 %3%4%5")
-        .arg(QString::fromUtf8(kTitles[i % std::size(kTitles)]))
-        .arg((qint64(i) * 7919) % n, 6, 10, QLatin1Char('0'))
-        .arg(QLatin1String(kRegions[(i / 3) % std::size(kRegions)]))
-        .arg(QLatin1String(kTags[(i / 5) % std::size(kTags)]))
-        .arg(QLatin1String(kExtensions[(i / 2) % std::size(kExtensions)]));
+    return quillon::bench::romName(i, n);
 }
 
 // Where the fixtures go: a fresh temporary folder, or QUILLON_BENCH_DIR, where fixtures made

@@ -366,12 +366,7 @@ KeyRanks rankColumn(const KeyColumn& given, AsciiCheck check)
     TextColumn copy;
     KeyColumn copied;
     if (!endToEnd(given)) {
-        qsizetype chars = 0;
-        for (const QStringView text : given)
-            chars += text.size();
-        copy.reserve(qsizetype(given.size()), chars);
-        for (const QStringView text : given)
-            copy.append(text);
+        copy = TextColumn::copyOf(given);
         copied = copy.views();
     }
     const KeyColumn& column = copied.empty() ? given : copied;
@@ -583,6 +578,45 @@ void TextColumn::appendWithout(QStringView text, QChar skipped)
     }
     m_used += std::size_t(out - start);
     m_end.push_back(qsizetype(m_used));
+}
+
+namespace {
+
+// The texts end to end, each put in by append(column, text); a text's size bounds the
+// characters it adds.
+template <typename Texts, typename Append> TextColumn copied(const Texts& texts, Append append)
+{
+    TextColumn column;
+    qsizetype size = 0;
+    for (const auto& text : texts)
+        size += text.size();
+    column.reserve(qsizetype(texts.size()), size);
+    for (const auto& text : texts)
+        append(column, text);
+    return column;
+}
+
+} // namespace
+
+TextColumn TextColumn::copyOf(const KeyColumn& texts, std::optional<QChar> skipped)
+{
+    return copied(texts, [skipped](TextColumn& column, QStringView text) {
+        if (skipped)
+            column.appendWithout(text, *skipped);
+        else
+            column.append(text);
+    });
+}
+
+TextColumn TextColumn::copyOfUtf8(const std::vector<QByteArrayView>& texts,
+                                  std::optional<QChar> skipped)
+{
+    return copied(texts, [skipped](TextColumn& column, QByteArrayView text) {
+        if (skipped)
+            column.appendUtf8Without(text, *skipped);
+        else
+            column.appendUtf8(text);
+    });
 }
 
 void TextColumn::appendUtf8(QByteArrayView text)

@@ -53,6 +53,12 @@ void shellSortByKeys(QStringList& items, const std::vector<KeyColumn>& keys);
 class TextColumn
 {
 public:
+    // The texts end to end, read as they are or from UTF-8, without the character skipped when
+    // one is given.
+    static TextColumn copyOf(const KeyColumn& texts, std::optional<QChar> skipped = {});
+    static TextColumn copyOfUtf8(const std::vector<QByteArrayView>& texts,
+                                 std::optional<QChar> skipped = {});
+
     void reserve(qsizetype texts, qsizetype chars);
     void append(QStringView text);
     // Appends text without the character skipped.

@@ -492,37 +492,16 @@ int textCompare(QStringView a, QStringView b)
     return nameCollator().compare(a, b);
 }
 
-namespace {
-
-// The Shell sort's order of texts by their keys without blanks, end to end in one buffer.
-template <typename Texts> std::vector<quint32> orderWithoutBlanks(const Texts& texts)
-{
-    TextColumn keys;
-    qsizetype chars = 0;
-    for (const auto& text : texts)
-        chars += text.size();
-    keys.reserve(qsizetype(texts.size()), chars);
-    for (const auto& text : texts)
-        keys.appendWithout(text, QLatin1Char(' '));
-    return shellSortOrder({keys.views()});
-}
-
-} // namespace
-
 std::vector<quint32> ShellSortOrder(const std::vector<QStringView>& names)
 {
-    return orderWithoutBlanks(names);
+    // The keys, blanks removed, end to end in one buffer.
+    const TextColumn keys = TextColumn::copyOf(names, QLatin1Char(' '));
+    return shellSortOrder({keys.views()});
 }
 
 std::vector<quint32> ShellSortOrderUtf8(const std::vector<QByteArrayView>& names)
 {
-    TextColumn keys;
-    qsizetype bytes = 0;
-    for (const QByteArrayView name : names)
-        bytes += name.size();
-    keys.reserve(qsizetype(names.size()), bytes);
-    for (const QByteArrayView name : names)
-        keys.appendUtf8Without(name, QLatin1Char(' '));
+    const TextColumn keys = TextColumn::copyOfUtf8(names, QLatin1Char(' '));
     return shellSortOrder({keys.views()});
 }
 
@@ -530,7 +509,7 @@ void ShellSortStrings(QStringList& arr)
 {
     if (arr.size() < 2)
         return;
-    putInOrder(arr, orderWithoutBlanks(arr));
+    putInOrder(arr, ShellSortOrder({arr.cbegin(), arr.cend()}));
 }
 
 } // namespace quillon::cart

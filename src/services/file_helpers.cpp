@@ -171,26 +171,12 @@ std::vector<quint32> extensionOrderOf(const cart::TextColumn& names)
 
 std::vector<quint32> ExtensionSortOrder(const std::vector<QStringView>& names)
 {
-    cart::TextColumn copy;
-    qsizetype chars = 0;
-    for (const QStringView name : names)
-        chars += name.size();
-    copy.reserve(qsizetype(names.size()), chars);
-    for (const QStringView name : names)
-        copy.append(name);
-    return extensionOrderOf(copy);
+    return extensionOrderOf(cart::TextColumn::copyOf(names));
 }
 
 std::vector<quint32> ExtensionSortOrderUtf8(const std::vector<QByteArrayView>& names)
 {
-    cart::TextColumn copy;
-    qsizetype bytes = 0;
-    for (const QByteArrayView name : names)
-        bytes += name.size();
-    copy.reserve(qsizetype(names.size()), bytes);
-    for (const QByteArrayView name : names)
-        copy.appendUtf8(name);
-    return extensionOrderOf(copy);
+    return extensionOrderOf(cart::TextColumn::copyOfUtf8(names));
 }
 
 void SortByExtension(QStringList& names)

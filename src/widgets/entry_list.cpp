@@ -46,6 +46,13 @@ int EntryListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_texts.size());
 }
 
+QModelIndex EntryListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (row < 0 || row >= m_texts.size() || column != 0 || parent.isValid())
+        return {};
+    return createIndex(row, column);
+}
+
 QVariant EntryListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_texts.size())
