@@ -1,6 +1,7 @@
 #include "cart/ranked_sort.h"
 
 #include "cart/string_helpers.h"
+#include "platform/file_system.h"
 #include "platform/text_rules.h"
 
 #include <QHash>
@@ -622,13 +623,13 @@ TextColumn TextColumn::copyOfUtf8(const std::vector<QByteArrayView>& texts,
 void TextColumn::appendUtf8(QByteArrayView text)
 {
     if (!appendAscii(text, std::nullopt))
-        append(QString::fromUtf8(text));
+        append(platform::fileNameText(text));
 }
 
 void TextColumn::appendUtf8Without(QByteArrayView text, QChar skipped)
 {
     if (!appendAscii(text, skipped.unicode()))
-        appendWithout(QString::fromUtf8(text), skipped);
+        appendWithout(platform::fileNameText(text), skipped);
 }
 
 bool TextColumn::appendAscii(QByteArrayView text, std::optional<char16_t> skipped)

@@ -3,6 +3,10 @@
 #include "platform/text_rules.h"
 
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <array>
 
 #include <sys/stat.h>
 
@@ -66,6 +70,43 @@ QString joinPath(const QString& folder, const QString& name)
     if (folder.isEmpty())
         return name;
     return withTrailingSep(folder) + name;
+}
+
+namespace {
+
+constexpr QStringDecoder::Flags kNameDecoding =
+    QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+
+} // namespace
+
+QString fileNameText(QByteArrayView bytes)
+{
+    if (text_rules::isAscii(bytes))
+        return QString::fromLatin1(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, kNameDecoding);
+    return decoder.decode(bytes);
+}
+
+bool fileNameSurvivesText(QByteArrayView bytes)
+{
+    if (text_rules::isAscii(bytes))
+        return true;
+    // A name takes at most 255 bytes here: the trip runs in buffers of its own.
+    constexpr qsizetype kMostBytes = 255;
+    if (bytes.size() > kMostBytes) {
+        const QString text = fileNameText(bytes);
+        return !text.contains(QChar::ReplacementCharacter) && text.toUtf8() == bytes;
+    }
+    std::array<QChar, kMostBytes> text;
+    QStringDecoder decoder(QStringDecoder::Utf8, kNameDecoding);
+    const QChar* textEnd = decoder.appendToBuffer(text.data(), bytes);
+    if (decoder.hasError())
+        return false;
+    std::array<char, 3 * kMostBytes> back;
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const char* backEnd =
+        encoder.appendToBuffer(back.data(), QStringView(text.data(), textEnd - text.data()));
+    return QByteArrayView(back.data(), backEnd - back.data()) == bytes;
 }
 
 bool nameSurvivesText(const QByteArray& name)

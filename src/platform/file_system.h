@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 // Path pieces and existence tests. Only "/" separates folders here; "\" is a legal name character.
@@ -20,6 +21,11 @@ QString joinPath(const QString& folder, const QString& name);
 
 // Names are bytes here, and text holds only names that are valid UTF-8: the bytes of any other
 // name read as U+FFFD, so the text would reach another file (its twin) or none.
+// The text of a file name's bytes (UTF-8 here), a byte order mark at its start kept as one of
+// its characters, so that the text names that file again.
+QString fileNameText(QByteArrayView bytes);
+// Whether bytes come back unchanged from fileNameText: false for bytes that are not UTF-8.
+bool fileNameSurvivesText(QByteArrayView bytes);
 // nameSurvivesText: whether these bytes come back unchanged from their text.
 bool nameSurvivesText(const QByteArray& name);
 // textMayMissItsFile: whether a name read as text may stand for other bytes than its own (it holds

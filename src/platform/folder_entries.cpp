@@ -1,5 +1,6 @@
 #include "platform/folder_entries.h"
 
+#include "platform/file_system.h"
 #include "platform/text_rules.h"
 
 #include <QByteArrayView>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <future>
 #include <optional>
@@ -36,27 +38,17 @@ bool isRegularFile(int folder, const char* name, unsigned char type)
     return ::fstatat(folder, name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
-// Whether the name's bytes survive the trip to text and back as QFile::decodeName and
-// encodeName make it: a text that does not would name another file, or none.
-bool survivesText(QByteArrayView bytes)
-{
-    if (text_rules::isAscii(bytes))
-        return true;
-    const QString text = QFile::decodeName(bytes.toByteArray());
-    return !text.contains(QChar::ReplacementCharacter) || QFile::encodeName(text) == bytes;
-}
-
-// The folder read ahead, and what its thread answers: the names, none when it could not be
-// read.
-struct ReadAhead
+// What the thread of a read ahead answers: the folder it read, and its names (none when it
+// could not be read).
+struct ReadAheadResult
 {
     QString folder;
-    std::future<std::optional<FolderNames>> names;
+    std::optional<FolderNames> names;
 };
 
-ReadAhead& readAhead()
+std::future<ReadAheadResult>& readAhead()
 {
-    static ReadAhead ahead;
+    static std::future<ReadAheadResult> ahead;
     return ahead;
 }
 
@@ -64,35 +56,34 @@ bool readNow(const QString& folder, FolderNames& names);
 
 } // namespace
 
-void readRegularFilesAhead(const QString& folder)
+void readRegularFilesAhead(std::function<QString()> folderOf)
 {
     dropReadAhead();
-    ReadAhead& ahead = readAhead();
-    ahead.folder = folder;
-    ahead.names = std::async(std::launch::async, [folder] {
-        std::optional<FolderNames> names(std::in_place);
-        if (!readNow(folder, *names))
-            names.reset();
-        return names;
+    readAhead() = std::async(std::launch::async, [folderOf = std::move(folderOf)] {
+        ReadAheadResult result{folderOf(), std::nullopt};
+        if (!result.folder.isEmpty()) {
+            result.names.emplace();
+            if (!readNow(result.folder, *result.names))
+                result.names.reset();
+        }
+        return result;
     });
 }
 
 void dropReadAhead()
 {
-    ReadAhead& ahead = readAhead();
-    if (ahead.names.valid())
-        ahead.names.wait();
-    ahead = {};
+    if (readAhead().valid())
+        readAhead().get();
 }
 
 bool readRegularFiles(const QString& folder, FolderNames& names)
 {
-    ReadAhead& ahead = readAhead();
-    if (ahead.names.valid() && ahead.folder == folder) {
-        std::optional<FolderNames> read = ahead.names.get();
-        ahead = {};
-        names = read ? std::move(*read) : FolderNames();
-        return read.has_value();
+    if (readAhead().valid()) {
+        ReadAheadResult read = readAhead().get();
+        if (read.folder == folder) {
+            names = read.names ? std::move(*read.names) : FolderNames();
+            return read.names.has_value();
+        }
     }
     return readNow(folder, names);
 }
@@ -134,7 +125,7 @@ bool readNow(const QString& folder, FolderNames& names)
     for (qsizetype at = text_rules::firstNonAscii(names.bytes); at < names.bytes.size();) {
         while (names.ends[std::size_t(name)] <= quint32(at))
             ++name;
-        if (!survivesText(names.at(name)))
+        if (!fileNameSurvivesText(names.at(name)))
             dropped.push_back(name);
         at = text_rules::firstNonAscii(names.bytes, names.ends[std::size_t(name)]);
     }

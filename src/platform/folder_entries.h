@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace quillon::platform {
@@ -33,11 +34,12 @@ struct FolderNames
 // False, with no names, when the folder cannot be read.
 bool readRegularFiles(const QString& folder, FolderNames& names);
 
-// Starts reading folder as readRegularFiles does, on a thread of its own, while the caller goes
-// on with other work (the window being built): the next readRegularFiles of that folder takes
-// what it read, once, waiting for it if need be. The thread touches nothing else. This and
-// readRegularFiles are called from one thread.
-void readRegularFilesAhead(const QString& folder);
+// Starts reading a folder as readRegularFiles does, on a thread of its own, while the caller
+// goes on with other work (the window being built): the folder that folderOf answers there
+// (none when empty). The next readRegularFiles, waiting for the thread if need be, takes what
+// was read when it asks for that folder, and drops it otherwise. The thread touches nothing but
+// what folderOf does. This and readRegularFiles are called from one thread.
+void readRegularFilesAhead(std::function<QString()> folderOf);
 // Forgets a read ahead that no listing has taken, once it has ended.
 void dropReadAhead();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_system.h"
+
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QByteArrayView>
@@ -34,7 +36,8 @@ public:
         const Span span = m_rows[std::size_t(row)];
         return QByteArrayView(m_bytes).sliced(span.start, span.size);
     }
-    QString text(qsizetype row) const { return QString::fromUtf8(at(row)); }
+    // Read as file names are.
+    QString text(qsizetype row) const { return platform::fileNameText(at(row)); }
     std::vector<QByteArrayView> views() const;
 
     void insert(qsizetype row, const QStringList& texts);

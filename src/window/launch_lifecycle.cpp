@@ -187,10 +187,13 @@ void Launch::loadRecentFolders()
 
 void Launch::readLastFolderAhead()
 {
-    const QString value = GetSetting(kSettings, QStringLiteral("dir0"));
-    // An archive is not read so; a location that is gone fails in the thread.
-    if (!value.isEmpty() && !services::IsZipArchive(value))
-        platform::readRegularFilesAhead(services::GetCurrentFolder(value));
+    // The setting is read there too: the store is safe to share, and its opening takes a while.
+    platform::readRegularFilesAhead([] {
+        const QString value = GetSetting(kSettings, QStringLiteral("dir0"));
+        // An archive is not read so; a location that is gone fails there.
+        return value.isEmpty() || services::IsZipArchive(value) ? QString()
+                                                                : services::GetCurrentFolder(value);
+    });
 }
 
 void Launch::openLastFolder()

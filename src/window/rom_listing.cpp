@@ -1,6 +1,7 @@
 #include "window/rom_listing.h"
 
 #include "cart/string_helpers.h"
+#include "platform/file_system.h"
 #include "platform/folder_entries.h"
 #include "services/file_helpers.h"
 #include "services/zip_access.h"
@@ -28,7 +29,7 @@ int romGroupOf(QByteArrayView name)
     for (const char c : tail)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (!ascii) {
-        const QString text = QString::fromUtf8(name);
+        const QString text = platform::fileNameText(name);
         for (std::size_t k = 0; k < kRomEndings.size(); ++k)
             if (text.endsWith(kRomEndings[k], Qt::CaseInsensitive))
                 return int(k);

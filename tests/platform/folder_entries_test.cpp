@@ -1,5 +1,7 @@
 #include "platform/folder_entries.h"
 
+#include "platform/file_system.h"
+
 #include "support/test_env.h"
 
 #include <QDir>
@@ -22,7 +24,7 @@ QStringList regularFiles(const QString& folder)
     EXPECT_TRUE(readRegularFiles(folder, read));
     QStringList names;
     for (qsizetype i = 0; i < read.size(); ++i)
-        names.append(QString::fromUtf8(read.at(i)));
+        names.append(fileNameText(read.at(i)));
     return names;
 }
 
@@ -51,10 +53,18 @@ TEST(FolderEntries, RegularFilesAsQDirListsThemInTheSameOrder)
                            O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(bad, 0);
     ::close(bad);
+    // A byte order mark at the start is a character of the name.
+    const int bom = ::open((QFile::encodeName(dir.path()) + "/\xef\xbb\xbf"
+                                                            "bom.bin")
+                               .constData(),
+                           O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(bom, 0);
+    ::close(bom);
 
     const QStringList names = regularFiles(dir.path());
     EXPECT_EQ(names, QDir(dir.path()).entryList(QDir::Files, QDir::Unsorted));
-    EXPECT_EQ(names.size(), 42);
+    EXPECT_TRUE(names.contains(QStringLiteral("\ufeffbom.bin")));
+    EXPECT_EQ(names.size(), 43);
     EXPECT_TRUE(names.contains(QStringLiteral("link.bin")));
     EXPECT_FALSE(names.contains(QStringLiteral("dangling.bin")));
 }
@@ -69,8 +79,8 @@ TEST(FolderEntries, AFolderThatCannotBeReadListsNothing)
     EXPECT_EQ(names.size(), 0);
 }
 
-// A folder read ahead is listed as a direct read lists it, once: a read of another folder is its
-// own, and the read after it reads the folder again.
+// A folder read ahead is listed as a direct read lists it, once, by the next read of that
+// folder; the next read of another folder reads that one and drops it.
 TEST(FolderEntries, AReadAheadServesTheNextReadOfItsFolderOnce)
 {
     TempFolder dir;
@@ -79,21 +89,30 @@ TEST(FolderEntries, AReadAheadServesTheNextReadOfItsFolderOnce)
     TempFolder other;
     other.write(QStringLiteral("other.bin"), "x");
     const QStringList direct = regularFiles(dir.path());
+    const auto ahead = [](const QString& folder) {
+        readRegularFilesAhead([folder] { return folder; });
+    };
 
-    readRegularFilesAhead(dir.path());
-    EXPECT_EQ(regularFiles(other.path()), QStringList({"other.bin"}));
+    ahead(dir.path());
     EXPECT_EQ(regularFiles(dir.path()), direct);
     dir.write(QStringLiteral("late.bin"), "x");
     EXPECT_EQ(regularFiles(dir.path()).size(), direct.size() + 1);
 
-    // A folder that cannot be read fails as a direct read does.
-    readRegularFilesAhead(dir.file(QStringLiteral("none")));
+    ahead(dir.path());
+    EXPECT_EQ(regularFiles(other.path()), QStringList({"other.bin"}));
+    dir.write(QStringLiteral("later.bin"), "x");
+    EXPECT_EQ(regularFiles(dir.path()).size(), direct.size() + 2);
+
+    // A folder that cannot be read fails as a direct read does; no folder reads nothing.
+    ahead(dir.file(QStringLiteral("none")));
     FolderNames names;
     EXPECT_FALSE(readRegularFiles(dir.file(QStringLiteral("none")), names));
     EXPECT_EQ(names.size(), 0);
+    ahead(QString());
+    EXPECT_EQ(regularFiles(other.path()), QStringList({"other.bin"}));
     // One that nobody took is forgotten.
-    readRegularFilesAhead(dir.path());
+    ahead(dir.path());
     dropReadAhead();
-    dir.write(QStringLiteral("later.bin"), "x");
-    EXPECT_EQ(regularFiles(dir.path()).size(), direct.size() + 2);
+    dir.write(QStringLiteral("last.bin"), "x");
+    EXPECT_EQ(regularFiles(dir.path()).size(), direct.size() + 3);
 }
