@@ -623,13 +623,27 @@ TextColumn TextColumn::copyOfUtf8(const std::vector<QByteArrayView>& texts,
 void TextColumn::appendUtf8(QByteArrayView text)
 {
     if (!appendAscii(text, std::nullopt))
-        append(platform::fileNameText(text));
+        appendDecoded(text, std::nullopt);
 }
 
 void TextColumn::appendUtf8Without(QByteArrayView text, QChar skipped)
 {
     if (!appendAscii(text, skipped.unicode()))
-        appendWithout(platform::fileNameText(text), skipped);
+        appendDecoded(text, skipped.unicode());
+}
+
+void TextColumn::appendDecoded(QByteArrayView text, std::optional<char16_t> skipped)
+{
+    // Decoded in place, then the skipped characters squeezed out.
+    char16_t* const start = room(text.size());
+    char16_t* const end = platform::writeFileNameText(start, text);
+    char16_t* out = start;
+    for (const char16_t* in = start; in != end; ++in) {
+        *out = *in;
+        out += !skipped || *in != *skipped;
+    }
+    m_used += std::size_t(out - start);
+    m_end.push_back(qsizetype(m_used));
 }
 
 bool TextColumn::appendAscii(QByteArrayView text, std::optional<char16_t> skipped)

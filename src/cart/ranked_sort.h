@@ -74,6 +74,8 @@ private:
     char16_t* room(qsizetype chars);
     // Appends text, without skipped, when it is ASCII; false, with nothing appended, otherwise.
     bool appendAscii(QByteArrayView text, std::optional<char16_t> skipped);
+    // Appends UTF-8 text of any characters, without skipped.
+    void appendDecoded(QByteArrayView text, std::optional<char16_t> skipped);
     void grow(std::size_t capacity);
 
     std::unique_ptr<char16_t[]> m_chars;

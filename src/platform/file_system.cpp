@@ -87,6 +87,13 @@ QString fileNameText(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
+char16_t* writeFileNameText(char16_t* out, QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, kNameDecoding);
+    auto* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(out), bytes);
+    return reinterpret_cast<char16_t*>(end);
+}
+
 bool fileNameSurvivesText(QByteArrayView bytes)
 {
     if (text_rules::isAscii(bytes))

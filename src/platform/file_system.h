@@ -24,6 +24,9 @@ QString joinPath(const QString& folder, const QString& name);
 // The text of a file name's bytes (UTF-8 here), a byte order mark at its start kept as one of
 // its characters, so that the text names that file again.
 QString fileNameText(QByteArrayView bytes);
+// Writes fileNameText(bytes) at out, which has room for bytes.size() characters (no more are
+// ever needed), and answers the end of what it wrote.
+char16_t* writeFileNameText(char16_t* out, QByteArrayView bytes);
 // Whether bytes come back unchanged from fileNameText: false for bytes that are not UTF-8.
 bool fileNameSurvivesText(QByteArrayView bytes);
 // nameSurvivesText: whether these bytes come back unchanged from their text.
