@@ -339,16 +339,31 @@ double startUpSeconds(const QString& lastFolder)
 
 // The start-up with a last folder of 100,000 files, beside the same start-up with an empty one;
 // on the offscreen platform, or on the X server QUILLON_BENCH_DISPLAY names.
+// Argument 1: the names the program keeps of its last big folder are there, as the start before
+// left them (the start a user makes again and again); 0: they are removed before each start.
 void StartUpToPaint(benchmark::State& state)
 {
     const QString folder = folderOf(100000);
+    const bool kept = state.range(0) != 0;
+    const QString keptNames =
+        qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/quillon/folder-names");
     quillon::bench::timeMeasuredAgainstFloor(
         state, [&] { return startUpSeconds(emptyFolder()); },
-        [&] { return startUpSeconds(folder); });
+        [&] {
+            if (!kept)
+                QFile::remove(keptNames);
+            return startUpSeconds(folder);
+        });
     const QString display = qEnvironmentVariable("QUILLON_BENCH_DISPLAY");
-    state.SetLabel(display.isEmpty() ? "offscreen" : ("xcb " + display).toStdString());
+    state.SetLabel((display.isEmpty() ? std::string("offscreen") : "xcb " + display.toStdString()) +
+                   (kept ? ", names kept" : ", names not kept"));
 }
-BENCHMARK(StartUpToPaint)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartUpToPaint)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -362,7 +377,8 @@ int main(int argc, char** argv)
     // QUILLON_BENCH_HOME keeps the settings of the run, so a start-up child can be run alone.
     const QString kept = qEnvironmentVariable("QUILLON_BENCH_HOME");
     const QDir settings(kept.isEmpty() ? home.path() : kept);
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
         qputenv(name, settings.filePath(QLatin1String(name)).toLocal8Bit());
     QApplication app(argc, argv);
     quillon::platform::initResources();

@@ -4,8 +4,11 @@
 
 #include "support/test_env.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -115,4 +118,87 @@ TEST(FolderEntries, AReadAheadServesTheNextReadOfItsFolderOnce)
     dropReadAhead();
     dir.write(QStringLiteral("last.bin"), "x");
     EXPECT_EQ(regularFiles(dir.path()).size(), direct.size() + 3);
+}
+
+namespace {
+
+// Waits until the folder's last change lies far enough back for its names to be kept.
+void letSettle(const QString& folder)
+{
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    const qint64 changed = std::max<qint64>(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
+    while (QDateTime::currentSecsSinceEpoch() < changed + 3)
+        QThread::msleep(100);
+}
+
+QString keptFile()
+{
+    return qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/quillon/folder-names");
+}
+
+} // namespace
+
+// A big folder's names are read again from what was kept of them while the folder is as it was;
+// a change to the folder reads it afresh, and a damaged or foreign file of kept names is
+// passed over.
+TEST(FolderEntries, ABigFolderIsReadFromItsKeptNamesUntilItChanges)
+{
+    QFile::remove(keptFile());
+    TempFolder dir;
+    for (int i = 0; i < 4200; ++i)
+        dir.write(QStringLiteral("game %1.bin").arg(i, 4, 10, QLatin1Char('0')), "x");
+    // Read at once, the folder's times are too close to the reading: nothing is kept.
+    const QStringList direct = regularFiles(dir.path());
+    ASSERT_EQ(direct.size(), 4200);
+    EXPECT_FALSE(QFileInfo::exists(keptFile()));
+
+    letSettle(dir.path());
+    EXPECT_EQ(regularFiles(dir.path()), direct);
+    ASSERT_TRUE(QFileInfo::exists(keptFile()));
+    // A name changed in the kept file, byte for byte: the next read is served from there.
+    QFile kept(keptFile());
+    ASSERT_TRUE(kept.open(QIODevice::ReadWrite));
+    QByteArray bytes = kept.readAll();
+    const qsizetype at = bytes.lastIndexOf("game ");
+    ASSERT_GT(at, 0);
+    bytes.replace(at, 5, "GAME ");
+    kept.seek(0);
+    kept.write(bytes);
+    kept.close();
+    const QStringList served = regularFiles(dir.path());
+    EXPECT_EQ(served.size(), direct.size());
+    EXPECT_EQ(served.filter(QStringLiteral("GAME ")).size(), 1);
+
+    // Any entry made in the folder moves its times on.
+    dir.write(QStringLiteral("new.bin"), "x");
+    const QStringList fresh = regularFiles(dir.path());
+    EXPECT_EQ(fresh.size(), direct.size() + 1);
+    EXPECT_TRUE(fresh.filter(QStringLiteral("GAME ")).isEmpty());
+
+    // A file of kept names cut short is passed over, as is one of another folder.
+    letSettle(dir.path());
+    regularFiles(dir.path());
+    ASSERT_TRUE(kept.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(kept.resize(kept.size() - 3));
+    kept.close();
+    EXPECT_EQ(regularFiles(dir.path()).size(), direct.size() + 1);
+    TempFolder other;
+    other.write(QStringLiteral("other.bin"), "x");
+    EXPECT_EQ(regularFiles(other.path()), QStringList({"other.bin"}));
+}
+
+// Links may change what they stand for without the folder: a folder holding one is not kept.
+TEST(FolderEntries, AFolderWithLinksIsNotKept)
+{
+    QFile::remove(keptFile());
+    TempFolder dir;
+    for (int i = 0; i < 4200; ++i)
+        dir.write(QStringLiteral("game %1.bin").arg(i), "x");
+    QFile::link(dir.file(QStringLiteral("game 1.bin")), dir.file(QStringLiteral("link.bin")));
+    letSettle(dir.path());
+    EXPECT_EQ(regularFiles(dir.path()).size(), 4201);
+    EXPECT_FALSE(QFileInfo::exists(keptFile()));
 }
