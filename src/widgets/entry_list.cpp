@@ -100,15 +100,6 @@ QString EntryList::text(int row) const
     return row >= 0 && row < count() ? m_model.texts().text(row) : QString();
 }
 
-QStringList EntryList::texts() const
-{
-    QStringList all;
-    all.reserve(count());
-    for (int row = 0; row < count(); ++row)
-        all.append(m_model.texts().text(row));
-    return all;
-}
-
 int EntryList::currentRow() const
 {
     return currentIndex().row();
@@ -118,11 +109,6 @@ void EntryList::setCurrentRow(int row)
 {
     const QModelIndex index = row >= 0 && row < count() ? m_model.index(row) : QModelIndex();
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-}
-
-QString EntryList::currentText() const
-{
-    return text(currentRow());
 }
 
 bool EntryList::isRowSelected(int row) const

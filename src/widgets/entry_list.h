@@ -86,13 +86,10 @@ public:
     int count() const { return int(m_model.texts().size()); }
     // The text of row, or "" when there is no such row.
     QString text(int row) const;
-    QStringList texts() const;
 
     int currentRow() const;
     // Makes row current and the only one selected; -1 leaves none current or selected.
     void setCurrentRow(int row);
-    // The text of the current row, or "" when none is current.
-    QString currentText() const;
     bool isRowSelected(int row) const;
 
     void clear() { m_model.setTexts({}); }

@@ -8,6 +8,14 @@
 namespace quillon::widgets {
 namespace {
 
+QStringList textsOf(const EntryList& list)
+{
+    QStringList texts;
+    for (int row = 0; row < list.count(); ++row)
+        texts.append(list.text(row));
+    return texts;
+}
+
 TEST(EntryList, RowsCurrentAndSelected)
 {
     EntryList list;
@@ -19,13 +27,13 @@ TEST(EntryList, RowsCurrentAndSelected)
     EXPECT_EQ(list.currentRow(), -1);
 
     list.setCurrentRow(1);
-    EXPECT_EQ(list.currentText(), "d.bin");
+    EXPECT_EQ(list.text(list.currentRow()), "d.bin");
     EXPECT_TRUE(list.isRowSelected(1));
     // Rows put in before the current one move it with its text.
     list.insertItems(0, {"a.bin"});
     list.insertItem(2, "c.bin");
-    EXPECT_EQ(list.texts(), QStringList({"a.bin", "b.bin", "c.bin", "d.bin"}));
-    EXPECT_EQ(list.currentText(), "d.bin");
+    EXPECT_EQ(textsOf(list), QStringList({"a.bin", "b.bin", "c.bin", "d.bin"}));
+    EXPECT_EQ(list.text(list.currentRow()), "d.bin");
     EXPECT_EQ(list.findItems("c.bin"), QList<int>({2}));
 
     list.setCurrentRow(-1);
